@@ -1,0 +1,250 @@
+#include "frame/body.h"
+
+#include "frame/display.h"
+#include "frame/popups.h"
+#include "frame/screens.h"
+#include "frame/settings.h"
+#include "gameplay/levels.h"
+#include "gameplay/session.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/rand.h"
+#include "platform/system.h"
+#include "services/button.h"
+#include "services/effects.h"
+#include "services/fonts.h"
+#include "services/images.h"
+#include "services/profiles.h"
+#include "services/sound.h"
+#include "services/textdraw.h"
+#include "services/texts.h"
+
+AppStateRecord AppState;
+FrameClockRecord FrameClock;
+InputStateRecord InputState;
+
+namespace {
+
+bool is_splash_or_loading(int screen) { return screen == SCREEN_SPLASH || screen == SCREEN_LOADING; }
+
+void reload_texts() {
+  loadmenutexts();
+  loadstorytexts();
+  loadgametexts();
+}
+
+void handle_suspend() {
+  AppState.app_suspended = 2;
+  AppState.pause_state = 1;
+  const int screen = ScreenState.screen_id;
+  // On the map, the tent and the story the profile holds nothing new.
+  if (current_slot() > 0 && (screen == SCREEN_GAME || screen <= 0)) saveplayer(current_slot());
+  savesettings(0);
+  minimize_window(Display.hwnd);
+  if (SoundBank.music_channel) PauseChannel(SoundBank.music_channel);
+}
+
+void draw_pause_overlay() {
+  const float cx = static_cast<float>(Display.center_x), cy = static_cast<float>(Display.center_y);
+  SetScale(1, 1);
+  draw_im(UiImages.popup_background, cx, cy);
+  drawtext(1, menu_text(10, 1), cx, cy - 40, 3, 0.5f, 0.4f, 0.2f, 0.1f);
+  drawtext_wrapped(2, menu_text(10, 2), cx, cy + 30, 350, 50, 3, 1.0f, 0.15f, 0.11f, 0.1f);
+  if (InputState.mouse_hit_1 == 1) AppState.pause_state = -1;
+}
+
+void cursor_step() {
+  const int screen = ScreenState.screen_id;
+  const bool drawn = Settings.cursor_mode != -1 && !is_splash_or_loading(screen);
+  if (InputState.cursor_visible == 0 && (PopupState.level > 0 || GameSession.won_counter > 290)) {
+    InputState.cursor_visible = 1;
+    if (Settings.cursor_mode == -1) ShowMouse();
+  }
+  SetAlpha(1);
+  if (ScreenState.previous_screen == SCREEN_LOADING && screen == SCREEN_MENU &&
+      ScreenState.menu_frame < 20) {
+    // The cursor fades in from below the centre after the loading screen.
+    SetAlpha(static_cast<float>(ScreenState.menu_frame) * 0.05f);
+    InputState.mouse_x = Display.center_x;
+    InputState.mouse_y = Display.screen_height - 100;
+    float fx, fy;
+    mouse_factors(fx, fy);
+    MoveMouse(static_cast<int>(InputState.mouse_x / static_cast<double>(fx)),
+              static_cast<int>(InputState.mouse_y / static_cast<double>(fy)));
+  }
+  if (drawn)
+    DrawImage(UiImages.cursor, static_cast<float>(InputState.mouse_x),
+              static_cast<float>(InputState.mouse_y), 0);
+}
+
+}  // namespace
+
+void mouse_factors(float& fx, float& fy) {
+  const int rw = Display.real_width, rh = Display.real_height;
+  const int sw = Display.screen_width, sh = Display.screen_height;
+  fx = fy = 1.0f;
+  if (rw == sw && rh == sh) return;
+  if (rw == 800 && rh == 600 && sw == 1024 && sh == 768) {
+    fx = fy = 1.28f;
+  } else if (rw == 1024 && rh == 600 && sw == 1366 && sh == 768) {
+    fx = 1.33398f;  // not 1366 / 1024
+    fy = 1.28f;
+  } else if (rw == 600 && rh == 450 && sw == 1024 && sh == 768) {
+    fx = 1024.0f / 600.0f;
+    fy = 768.0f / 450.0f;
+  } else if (rw > 0 && rh > 0) {
+    fx = static_cast<float>(sw) / static_cast<float>(rw);
+    fy = static_cast<float>(sh) / static_cast<float>(rh);
+  }
+}
+
+void root() {
+  if (!startup()) EndProgram();
+  for (;;) {
+    run_frame();
+    if (AppState.quit_requested == 1) break;
+  }
+  EndProgram();
+}
+
+bool startup() {
+  AppTitle(U"Tolvaro");
+  check_single_instance(U"QZM");
+  // The global tables have their fixed sizes in their records.
+  FrameClock.frame_timer = CreateTimer(50);
+  FrameClock.fps_timer = CreateTimer(1);
+  FrameClock.level_timer = CreateTimer(1);
+  makepath();
+  loadall();
+  checkvideo();
+  instgraphic();
+  initsound();
+  instmain();
+  return true;
+}
+
+void run_frame() {
+  Cls();
+  get_input();
+  doall();
+  Flip(1);
+  WaitTimer(FrameClock.frame_timer);
+}
+
+void loadall() {
+  const int first = Settings.first_run == 1;
+  if (first) savesettings(1);
+  loadsettings();
+  loadplayers(first ? 9999 : 0);
+  loadbesttimes(first ? 9999 : 0);
+}
+
+void instmain() {
+  AppState.pause_state = -1;
+  FrameClock.frame_count = 0;
+  InputState.input_enabled = 0;
+  SeedRand(static_cast<uint32_t>(Millisecs()));
+  clear_glyph_queue();
+  ScreenState.fade_level = 0;
+  InputState.esc_delay = 0;
+  ScreenState.screen_id = SCREEN_STARTUP;
+  SetAutoMidHandle(1);
+  loadmaingraphics();
+  init_levels();
+  // The first splash page is entered directly, without a fade-out; until the
+  // splash pages exist the loop runs on the black start-up screen.
+  const ScreenRoutine* splash = screen_routine(SCREEN_SPLASH);
+  if (splash && splash->inst) splash->inst(1);
+}
+
+void loadmaingraphics() {
+  UiImages.cursor = LoadIm(U"data\\UI\\cursor.png");
+  // The picture's top-left corner marks the pointer position.
+  if (UiImages.cursor) SetImageHandle(UiImages.cursor, 0, 0);
+  loadfonts();
+  loadmenutexts();
+  loadstorytexts();
+  loadgametexts();
+  // loadpuzzlestuff and loadballstuff come here once the minigames exist.
+  loadeffects();
+  // The frame's own pictures and the button styles, loaded where the main
+  // menu's loader will stand.
+  loaduistuff();
+  loadbuttonstyles();
+  // loadmenustuff, loadmapstuff, loadmatch3stuff, loadkalderstuff,
+  // load_for_preview_kalder and loadartifacts follow here as their screens land.
+}
+
+void get_input() {
+  InputState.mouse_hit_1 = 0;
+  InputState.mouse_hit_2 = 0;
+  InputState.mouse_down_1 = 0;
+  InputState.key_esc = InputState.key_f2 = InputState.key_f3 = InputState.key_f4 = InputState.key_f7 = 0;
+
+  if (InputState.input_enabled == 1) {
+    float fx, fy;
+    mouse_factors(fx, fy);
+    // The products are taken in double precision, so 1.28f (just below 1.28)
+    // turns window pixel 400 into 511, not 512.
+    InputState.mouse_x = static_cast<int>(MouseX() * static_cast<double>(fx));
+    InputState.mouse_y = static_cast<int>(MouseY() * static_cast<double>(fy));
+    InputState.mouse_hit_1 = MouseHit(1);
+    InputState.mouse_hit_2 = MouseHit(2);
+    InputState.mouse_down_1 = MouseDown(1) ? 1 : 0;
+    InputState.mouse_held_1 = InputState.mouse_down_1 == 1 ? InputState.mouse_held_1 + 1 : 0;
+  }
+
+  if (InputState.esc_delay > 0) --InputState.esc_delay;
+  if (KeyDown(27)) InputState.key_esc = 1;
+  if (InputState.key_esc == 1 && InputState.esc_delay == 0) InputState.esc_delay = 30;
+  if (KeyDown(115)) InputState.key_f4 = 1;
+  if (KeyDown(114)) InputState.key_f3 = 1;
+  if (KeyDown(113)) InputState.key_f2 = 1;
+  if (KeyDown(118)) InputState.key_f7 = 1;
+
+  // F7 held shows edited text tables at once.
+  if (InputState.key_f7 == 1) reload_texts();
+
+  if (AppTerminate()) open_popup(99);
+
+  while (PeekEvent()) {
+    PollEvent();
+    const int id = EventID();
+    if (id == EVENT_APPSUSPEND) AppState.app_suspended = 1;
+    else if (id == EVENT_APPRESUME) AppState.app_suspended = 0;
+  }
+
+  if (AppState.app_suspended == 1 && AppState.pause_state == -1) handle_suspend();
+}
+
+void doall() {
+  SetViewport(0, 0, Display.screen_width, Display.screen_height);
+  Display.center_x = Display.screen_width / 2;
+  Display.center_y = Display.screen_height / 2;
+  Display.layout_x_offset =
+      Display.screen_width == 1280 ? -43 : (Display.screen_width == 1024 ? -171 : 0);
+  stattime();
+  FrameClock.frame_count += 1;
+  switchscreen();
+
+  const ScreenRoutine* screen = screen_routine(ScreenState.screen_id);
+  if (screen && screen->show) screen->show();
+
+  if (FrameClock.frame_count > 30) updatemusic();
+
+  if (AppState.app_suspended == 0 && AppState.pause_state == 1 &&
+      !is_splash_or_loading(ScreenState.screen_id))
+    draw_pause_overlay();
+
+  if (UiImages.cursor) cursor_step();
+}
+
+void stattime() {
+  FrameClock.frames_this_second += 1;
+  const int ticks = TimerTicks(FrameClock.fps_timer);
+  if (ticks > FrameClock.last_tick) {
+    FrameClock.last_tick = ticks;
+    FrameClock.fps = FrameClock.frames_this_second;
+    FrameClock.frames_this_second = 0;
+  }
+}

@@ -1,0 +1,6 @@
+#include "frame/body.h"
+
+int main() {
+  root();
+  return 0;
+}

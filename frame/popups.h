@@ -1,0 +1,34 @@
+// The popup core: one modal popup at a time, fading in and out.
+#pragma once
+#include "platform/text.h"
+
+struct PopupStateRecord {
+  int level = 0;       // 0..16
+  int direction = 1;   // 1 opening, 2 closing
+  int id = 0;
+  int help_page = 0;
+  int help_all_pages = 0;
+  int help_anim = 0;
+  int music_slider_drag = 0;
+  int sound_slider_drag = 0;
+  Text ranking_name[17];
+  int ranking_level[17] = {};
+  int ranking_score[17] = {};
+};
+extern PopupStateRecord PopupState;
+
+// The popup handlers in the order show_popup tests their ids; a handler not
+// written yet is left empty, and its popup shows nothing.
+struct PopupHandler {
+  int id;
+  void (*handler)();
+};
+constexpr int POPUP_HANDLER_COUNT = 16;
+extern PopupHandler PopupHandlers[POPUP_HANDLER_COUNT];
+
+// The help page of a running level, 0 when it has none.
+int help_page_for_level(int level);
+
+void open_popup(int id);
+void show_popup();
+void draw_popup_frame(int x, int y, float scale, const Text& title);

@@ -1,0 +1,66 @@
+#include "frame/screens.h"
+
+#include "frame/body.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+
+ScreenStateRecord ScreenState;
+
+// Filled in as the screens are written.
+ScreenRoutine ScreenRoutines[SCREEN_ROUTINE_COUNT] = {
+    {SCREEN_SPLASH, nullptr, nullptr},  // instintro (page), showintro
+    {SCREEN_LOADING, nullptr, nullptr}, // instload, showload
+    {SCREEN_MENU, nullptr, nullptr},    // instmenu, showmenu
+    {SCREEN_GAME, nullptr, nullptr},    // instgame, showgame
+    {SCREEN_MAP, nullptr, nullptr},     // instadventuremap, showadventuremap
+    {SCREEN_TENT, nullptr, nullptr},    // instartifacts, showartifacts
+    {SCREEN_STORY, nullptr, nullptr},   // inststory (chapter), showstory
+};
+
+ScreenRoutine* screen_routine(int id) {
+  for (ScreenRoutine& entry : ScreenRoutines)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+
+namespace {
+
+void enter_target() {
+  if (ScreenState.target_screen == SCREEN_QUIT) {
+    AppState.quit_requested = 1;
+    return;
+  }
+  const ScreenRoutine* entry = screen_routine(ScreenState.target_screen);
+  if (entry && entry->inst) entry->inst(ScreenState.target_arg);
+}
+
+}  // namespace
+
+void goto_screen(int target, int argument) {
+  ScreenState.target_screen = target;
+  ScreenState.target_arg = argument;
+  ScreenState.fade_state = 2;
+  ScreenState.fade_level = 256;
+  InputState.mouse_hit_1 = 0;
+  FlushKeys();
+}
+
+void switchscreen() {
+  if (ScreenState.fade_state == 2) {
+    // The target is entered once, in the frame the fade-out reaches -16.
+    if (ScreenState.fade_level > -16) {
+      ScreenState.fade_level -= 16;
+      if (ScreenState.fade_level < -16) ScreenState.fade_level = -16;
+      if (ScreenState.fade_level == -16) enter_target();
+    }
+  } else if (ScreenState.fade_level < 255) {
+    ScreenState.fade_level += 16;
+  }
+  const int level = ScreenState.fade_level;
+  SetColor(level, level, level);
+}
+
+void fade_in_start() {
+  ScreenState.fade_level = 0;
+  ScreenState.fade_state = 1;
+}

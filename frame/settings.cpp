@@ -1,0 +1,112 @@
+#include "frame/settings.h"
+
+#include "platform/file.h"
+#include "platform/system.h"
+#include "services/sound.h"
+
+SettingsRecord Settings;
+
+namespace {
+
+constexpr int SETTINGS_LINES = 7;
+
+Text settings_file() { return Settings.user_path + U"settings.txt"; }
+
+void set_defaults() {
+  Settings.fullscreen = 1;
+  Settings.screen_mode = 1;
+  Settings.music_volume = 280;
+  Settings.sfx_volume = 280;
+  Settings.current_player = -1;
+  Settings.layered_background = 1;
+  Settings.cursor_mode = -1;
+}
+
+int clamp_volume(int v) { return v < 0 ? 0 : (v > 350 ? 350 : v); }
+
+}  // namespace
+
+Text get_special_folder(int folder_id) {
+  // Only the all-users application-data folder is ever asked for.
+  if (folder_id != 35) return Text();
+  return AppDataFolder();
+}
+
+void makepath() {
+  const Text sep = PathSeparator();
+  Settings.first_run = 0;
+  Settings.user_path = get_special_folder(35) + U"vendelhaus" + sep + U"Tolvaro" + U"-v-0-0-14" + sep;
+  if (ReadDir(Settings.user_path) == 0) {
+    CreateDir(Settings.user_path, 1);
+    Settings.first_run = 1;
+  }
+  if (ReadDir(Settings.user_path) == 0) {
+    Settings.first_run = 0;
+    Settings.user_path = U"data" + sep + U"saves" + sep;
+    if (ReadDir(Settings.user_path) == 0) {
+      CreateDir(Settings.user_path, 1);
+      Settings.first_run = 1;
+    }
+  }
+  Print(Settings.user_path);
+}
+
+void loadsettings() {
+  TStream stream = OpenFileRead(settings_file());
+  if (!stream) {
+    // A save folder without its settings: start from the defaults and keep them.
+    Print(U"settings.txt not found, defaults written");
+    savesettings(1);
+    SoundBank.music_current_volume = clamp_volume(Settings.music_volume);
+    return;
+  }
+  int values[SETTINGS_LINES + 1] = {};
+  int lines_read = 0;
+  for (int n = 1; n <= SETTINGS_LINES; ++n) {
+    if (Eof(stream)) break;
+    values[n] = StringToInt(ReadLine(stream));
+    lines_read = n;
+  }
+  CloseStream(stream);
+
+  // Missing lines read as 0, like an empty line.
+  Settings.fullscreen = values[1];
+  Settings.screen_mode = values[2];
+  Settings.music_volume = values[3];
+  Settings.sfx_volume = values[4];
+  Settings.current_player = values[5];
+  Settings.layered_background = values[6];
+  Settings.cursor_mode = values[7];
+
+  // A hand-edited slot outside the profile tables would index past them.
+  // The screen mode is brought into range by instgraphic, which knows the best mode.
+  bool corrected = false;
+  if (Settings.current_player != -1 &&
+      (Settings.current_player < 1 || Settings.current_player > 15)) {
+    Settings.current_player = -1;
+    corrected = true;
+  }
+  SoundBank.music_current_volume = clamp_volume(Settings.music_volume);
+
+  if (lines_read < SETTINGS_LINES)
+    Print(U"settings.txt has " + IntToString(lines_read) + U" of 7 lines, the rest read as 0");
+  else if (corrected)
+    Print(U"settings.txt: player slot out of range, no player chosen");
+}
+
+void savesettings(int reset) {
+  if (reset == 1) set_defaults();
+  TStream stream = OpenFileWrite(settings_file());
+  if (!stream) return;  // nowhere to save: the run goes on with the values in memory
+  const int values[SETTINGS_LINES] = {Settings.fullscreen,     Settings.screen_mode,
+                                      Settings.music_volume,   Settings.sfx_volume,
+                                      Settings.current_player, Settings.layered_background,
+                                      Settings.cursor_mode};
+  for (int v : values) WriteLine(stream, IntToString(v));
+  CloseStream(stream);
+}
+
+int current_slot() {
+  const int p = Settings.current_player;
+  return (p >= 1 && p <= 15) ? p : 0;
+}

@@ -1,0 +1,3 @@
+#include "gameplay/match3/board.h"
+
+Match3BoardRecord Match3Board;

@@ -1,0 +1,3 @@
+#include "gameplay/match3/pictures.h"
+
+Match3ImagesRecord Match3Images;

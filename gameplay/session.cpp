@@ -1,0 +1,3 @@
+#include "gameplay/session.h"
+
+GameSessionRecord GameSession;

@@ -1,0 +1,3 @@
+#include "gameplay/stones/board.h"
+
+StoneBoardRecord StoneBoard;

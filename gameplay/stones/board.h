@@ -1,0 +1,40 @@
+// The main stone-dropping mode's shared state. The stones themselves live in
+// the current player's profile (stone_x, stone_y, stone_type, ...), so a board
+// in progress is saved with the profile.
+#pragma once
+
+// Stone table entries 1..500; entry 0 is never a stone.
+constexpr int STONE_ENTRIES = 500;
+// Groups 1..100 of one board step.
+constexpr int STONE_GROUPS = 100;
+// Stone codes: 0 free, 1..9 colours, 10 floor, 11..19 bombs, 21..29 supergems,
+// 61..69 colourers, 71..73 granite. Nothing above 73 has pictures or rules.
+constexpr int STONE_TYPE_MAX = 73;
+
+struct StoneBoardRecord {
+  int board_x = 0;           // layout x of the board's left edge
+  int floor_y = 80;          // height of the floor row when a board is built
+  int base_line = 0;         // height of the floor row now
+  int scroll_left = 0;       // scroll still to run, toward 0 in steps of 4
+  int cannon_stone = 0;      // entry held by the cannon, 0 none
+  int stones_left = 0;
+  int cannon_x = 0;
+  int cannon_y = 0;
+  int target_x = 0;
+  int aim_x = 0;
+  int cooldown = 0;
+  float bob = 0;
+  int current_colour = 0;
+  int next_colour = 0;
+  int colour_count[10] = {};            // colours 1..9
+  int no_colour_left = 0;
+  int shot_x = 0;
+  int settled = 0;
+  int explosion = 0;
+  int highest_slot = 0;
+  int group_size[STONE_GROUPS + 1] = {};
+  int fall_time[STONE_ENTRIES + 1] = {};
+  int image_row = 0;
+  int glint_x = 0;
+};
+extern StoneBoardRecord StoneBoard;

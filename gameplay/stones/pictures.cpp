@@ -1,0 +1,3 @@
+#include "gameplay/stones/pictures.h"
+
+StoneImagesRecord StoneImages;

@@ -1,0 +1,644 @@
+// A small mixer of our own: sounds are stereo float at the mixer rate, or Ogg
+// bytes decoded in the callback for long tracks; channels are mixed in the
+// device callback (or by MixAudio in manual mode). All channel state is
+// guarded by the device lock, since the callback runs on SDL's audio thread.
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kFrameBytes = 2 * static_cast<int>(sizeof(float));
+constexpr int kChunk = 1024;              // frames mixed per pass
+constexpr double kStreamSeconds = 10.0;   // longer Ogg tracks stream
+constexpr int kMaxEffectVoices = 32;
+
+enum class ChannelState { Idle, Cued, Playing, Paused, Stopped, Finished };
+
+// ---------------------------------------------------------------------------
+// Ogg Vorbis from memory, converted to stereo float at the mixer rate.
+
+struct MemReader {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+};
+
+size_t MemRead(void* ptr, size_t size, size_t nmemb, void* source) {
+  auto* r = static_cast<MemReader*>(source);
+  if (size == 0) return 0;
+  size_t left = r->size - r->pos;
+  size_t n = std::min(nmemb, left / size);
+  if (n) std::memcpy(ptr, r->data + r->pos, n * size);
+  r->pos += n * size;
+  return n;
+}
+
+int MemSeek(void* source, ogg_int64_t offset, int whence) {
+  auto* r = static_cast<MemReader*>(source);
+  ogg_int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(r->pos);
+  else if (whence == SEEK_END) base = static_cast<ogg_int64_t>(r->size);
+  else if (whence != SEEK_SET) return -1;
+  ogg_int64_t to = base + offset;
+  if (to < 0 || to > static_cast<ogg_int64_t>(r->size)) return -1;
+  r->pos = static_cast<size_t>(to);
+  return 0;
+}
+
+long MemTell(void* source) { return static_cast<long>(static_cast<MemReader*>(source)->pos); }
+
+const ov_callbacks kMemCallbacks = {MemRead, MemSeek, nullptr, MemTell};
+
+using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+// Any SDL sample format to stereo float at the mixer rate, giving exactly the
+// length the input implies. SDL's stream flush (2.26) can drop the last
+// thousand or so frames when it resamples, so the end is pushed through with
+// silence and the output is cut at the resampled input length instead.
+class Converter {
+ public:
+  Converter() = default;
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  ~Converter() {
+    if (stream_) SDL_FreeAudioStream(stream_);
+  }
+
+  bool Open(SDL_AudioFormat format, int channels, int rate) {
+    if (channels < 1 || channels > 8 || rate < 1 || rate > 384000) return false;
+    stream_ = SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS, 2, kRate);
+    if (!stream_) return false;
+    in_frame_bytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+    silence_ = (format == AUDIO_U8) ? 0x80 : 0x00;
+    rate_ = rate;
+    return in_frame_bytes_ > 0;
+  }
+
+  bool Put(const void* data, int bytes) {
+    in_frames_ += bytes / in_frame_bytes_;
+    return SDL_AudioStreamPut(stream_, data, bytes) == 0;
+  }
+
+  // No more input: what is held back comes out, up to the input's length.
+  void Finish() {
+    if (finished_) return;
+    finished_ = true;
+    limit_ = static_cast<int64_t>(std::llround(static_cast<double>(in_frames_) * kRate / rate_));
+    static const uint8_t kZeros[4096] = {};
+    uint8_t u8_silence[4096];
+    const uint8_t* pad = kZeros;
+    if (silence_ != 0) {
+      std::memset(u8_silence, silence_, sizeof u8_silence);
+      pad = u8_silence;
+    }
+    const int chunk = static_cast<int>(sizeof kZeros) / in_frame_bytes_ * in_frame_bytes_;
+    for (int64_t left = int64_t{kPadFrames} * in_frame_bytes_; left > 0; left -= chunk) {
+      if (SDL_AudioStreamPut(stream_, pad, chunk) != 0) break;
+    }
+    SDL_AudioStreamFlush(stream_);
+  }
+
+  int Available() {
+    int64_t n = SDL_AudioStreamAvailable(stream_) / kFrameBytes;
+    if (finished_) n = std::min(n, limit_ - out_frames_);
+    return static_cast<int>(std::max<int64_t>(0, n));
+  }
+
+  int Get(float* out, int frames) {
+    frames = std::min(frames, Available());
+    if (frames <= 0) return 0;
+    int got = SDL_AudioStreamGet(stream_, out, frames * kFrameBytes);
+    if (got <= 0) return 0;
+    out_frames_ += got / kFrameBytes;
+    return got / kFrameBytes;
+  }
+
+ private:
+  static constexpr int kPadFrames = 8192;  // well past the resampler's hold-back
+
+  SDL_AudioStream* stream_ = nullptr;
+  int in_frame_bytes_ = 0;
+  uint8_t silence_ = 0;
+  int rate_ = 0;
+  bool finished_ = false;
+  int64_t in_frames_ = 0;
+  int64_t out_frames_ = 0;
+  int64_t limit_ = 0;
+};
+
+class OggDecoder {
+ public:
+  OggDecoder() = default;
+  OggDecoder(const OggDecoder&) = delete;
+  OggDecoder& operator=(const OggDecoder&) = delete;
+  ~OggDecoder() {
+    if (open_) ov_clear(&vf_);
+  }
+
+  bool Open(Bytes bytes) {
+    bytes_ = std::move(bytes);
+    reader_.data = bytes_->data();
+    reader_.size = bytes_->size();
+    reader_.pos = 0;
+    if (ov_open_callbacks(&reader_, &vf_, nullptr, 0, kMemCallbacks) != 0) return false;
+    open_ = true;
+    vorbis_info* info = ov_info(&vf_, -1);
+    if (!info || info->channels < 1 || info->rate < 1 || info->rate > 384000) return false;
+    channels_ = info->channels;
+    rate_ = static_cast<int>(info->rate);
+    interleaved_.resize(2 * kReadFrames);
+    return conv_.Open(AUDIO_F32SYS, 2, rate_);
+  }
+
+  // Seconds of audio in the file, or -1 when unknown.
+  double Seconds() {
+    ogg_int64_t total = ov_pcm_total(&vf_, -1);
+    return total < 0 ? -1.0 : static_cast<double>(total) / rate_;
+  }
+  int64_t SourceFrames() { return std::max<ogg_int64_t>(0, ov_pcm_total(&vf_, -1)); }
+  int Rate() const { return rate_; }
+
+  // Fills up to frames stereo frames; fewer means the sound has ended.
+  int Read(float* out, int frames, bool loop) {
+    int done = 0;
+    while (done < frames) {
+      if (conv_.Available() > 0) {
+        int got = conv_.Get(out + 2 * done, frames - done);
+        if (got <= 0) break;
+        done += got;
+        continue;
+      }
+      if (ended_) break;
+      if (!Feed(loop)) {
+        conv_.Finish();
+        ended_ = true;
+      }
+    }
+    return done;
+  }
+
+ private:
+  static constexpr int kReadFrames = 1024;
+
+  // Decodes one packet's worth into the converter; false at the end.
+  bool Feed(bool loop) {
+    float** pcm = nullptr;
+    int bitstream = 0;
+    long n = ov_read_float(&vf_, &pcm, kReadFrames, &bitstream);
+    if (n > 0) {
+      errors_ = 0;
+      vorbis_info* info = ov_info(&vf_, bitstream);
+      // A chained file whose next link changes the format is not ours to mix.
+      if (!info || info->channels != channels_ || info->rate != rate_) return false;
+      produced_ += n;
+      for (long i = 0; i < n; ++i) {
+        float l, r;
+        if (channels_ == 1) {
+          l = r = pcm[0][i];
+        } else if (channels_ == 2) {
+          l = pcm[0][i];
+          r = pcm[1][i];
+        } else {
+          float sum = 0;
+          for (int c = 0; c < channels_; ++c) sum += pcm[c][i];
+          l = r = sum / channels_;
+        }
+        interleaved_[2 * i] = l;
+        interleaved_[2 * i + 1] = r;
+      }
+      return conv_.Put(interleaved_.data(), static_cast<int>(n) * kFrameBytes);
+    }
+    if (n == OV_HOLE) return ++errors_ < 64;
+    if (n == 0 && loop && produced_ > 0) {
+      produced_ = 0;
+      return ov_pcm_seek(&vf_, 0) == 0;
+    }
+    return false;
+  }
+
+  Bytes bytes_;
+  MemReader reader_;
+  OggVorbis_File vf_{};
+  bool open_ = false;
+  Converter conv_;
+  int channels_ = 0;
+  int rate_ = 0;
+  bool ended_ = false;
+  int errors_ = 0;
+  long produced_ = 0;  // frames since the last start, so an empty loop cannot spin
+  std::vector<float> interleaved_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sounds and channels
+
+struct PlatformSound {
+  bool loop = false;
+  std::vector<float> pcm;  // stereo frames at the mixer rate, when decoded whole
+  Bytes ogg;               // the file, when streamed
+  int frames = 0;          // length at the mixer rate
+};
+
+struct PlatformChannel {
+  ChannelState state = ChannelState::Idle;
+  TSound sound;
+  size_t pos = 0;  // next frame of a decoded sound
+  float volume = 1.0f;
+  float pan = 0.0f;
+  bool effect = false;  // started by PlaySound: counts against the voice limit
+  std::unique_ptr<OggDecoder> stream;
+};
+
+namespace {
+
+SDL_AudioDeviceID g_device = 0;
+bool g_inited_subsystem = false;
+bool g_manual = false;
+std::vector<TChannel> g_active;  // channels the mixer may touch
+
+// The device lock when a device is open; without one only the main thread mixes.
+class MixLock {
+ public:
+  MixLock() : dev_(g_device) {
+    if (dev_) SDL_LockAudioDevice(dev_);
+  }
+  ~MixLock() {
+    if (dev_) SDL_UnlockAudioDevice(dev_);
+  }
+  MixLock(const MixLock&) = delete;
+  MixLock& operator=(const MixLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID dev_;
+};
+
+// Whether channels advance at all: a device, or the tests mixing by hand.
+bool Live() { return g_device != 0 || g_manual; }
+
+bool Active(ChannelState s) {
+  return s == ChannelState::Cued || s == ChannelState::Playing || s == ChannelState::Paused;
+}
+
+// Moves out the channels the mixer no longer needs; their decoders and
+// sounds are released by the caller after the lock is gone. A cued or
+// paused channel nobody else holds can never be resumed, so it goes too.
+void PruneLocked(std::vector<TChannel>& dead) {
+  auto keep = [](const TChannel& ch) {
+    if (ch->state == ChannelState::Playing) return true;
+    return Active(ch->state) && ch.use_count() > 1;
+  };
+  auto it = std::stable_partition(g_active.begin(), g_active.end(), keep);
+  for (auto i = it; i != g_active.end(); ++i) dead.push_back(std::move(*i));
+  g_active.erase(it, g_active.end());
+}
+
+void Release(std::vector<TChannel>& dead) {
+  for (auto& ch : dead) {
+    if (Active(ch->state)) ch->state = ChannelState::Stopped;
+    ch->stream.reset();
+    ch->sound.reset();
+  }
+  dead.clear();
+}
+
+void StopAll() {
+  std::vector<TChannel> dead;
+  {
+    MixLock lock;
+    for (auto& ch : g_active) {
+      if (Active(ch->state)) ch->state = ChannelState::Stopped;
+    }
+    dead.swap(g_active);
+  }
+  Release(dead);
+}
+
+int EffectVoicesLocked() {
+  int n = 0;
+  for (auto& ch : g_active) {
+    if (ch->effect && (ch->state == ChannelState::Playing || ch->state == ChannelState::Paused)) ++n;
+  }
+  return n;
+}
+
+// Balance pan: the far side fades out linearly, the near side stays at the
+// channel volume, so a centred sound plays at its own level on both sides.
+void Gains(const PlatformChannel& ch, float& gl, float& gr) {
+  gl = ch.volume * (ch.pan > 0 ? 1.0f - ch.pan : 1.0f);
+  gr = ch.volume * (ch.pan < 0 ? 1.0f + ch.pan : 1.0f);
+}
+
+// Adds every playing channel into out (frames <= kChunk stereo frames).
+void MixChunkLocked(float* out, int frames) {
+  float scratch[2 * kChunk];
+  for (auto& ch : g_active) {
+    if (ch->state != ChannelState::Playing || !ch->sound) continue;
+    float gl, gr;
+    Gains(*ch, gl, gr);
+    const PlatformSound& s = *ch->sound;
+    if (ch->stream) {
+      int got = ch->stream->Read(scratch, frames, s.loop);
+      for (int i = 0; i < got; ++i) {
+        out[2 * i] += scratch[2 * i] * gl;
+        out[2 * i + 1] += scratch[2 * i + 1] * gr;
+      }
+      if (got < frames) ch->state = ChannelState::Finished;
+      continue;
+    }
+    size_t total = s.pcm.size() / 2;
+    int done = 0;
+    while (done < frames) {
+      if (ch->pos >= total) {
+        if (s.loop && total > 0) {
+          ch->pos = 0;
+        } else {
+          ch->state = ChannelState::Finished;
+          break;
+        }
+      }
+      int n = static_cast<int>(std::min<size_t>(total - ch->pos, frames - done));
+      const float* src = s.pcm.data() + 2 * ch->pos;
+      float* dst = out + 2 * done;
+      for (int i = 0; i < n; ++i) {
+        dst[2 * i] += src[2 * i] * gl;
+        dst[2 * i + 1] += src[2 * i + 1] * gr;
+      }
+      ch->pos += n;
+      done += n;
+    }
+    // A one-shot that ended exactly on the chunk's last frame is done now.
+    if (!s.loop && ch->pos >= total) ch->state = ChannelState::Finished;
+  }
+}
+
+void MixLocked(float* out, int frames) {
+  std::fill(out, out + 2 * frames, 0.0f);
+  for (int at = 0; at < frames; at += kChunk) {
+    MixChunkLocked(out + 2 * at, std::min(kChunk, frames - at));
+  }
+}
+
+void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
+  // SDL holds the device lock around this call.
+  auto* out = reinterpret_cast<float*>(stream);
+  int frames = len / kFrameBytes;
+  MixLocked(out, frames);
+  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+bool StartsWith(const std::vector<uint8_t>& b, const char* magic) {
+  return b.size() >= 4 && std::memcmp(b.data(), magic, 4) == 0;
+}
+
+// Converts a whole buffer of any SDL format to stereo float at the mixer rate.
+bool ConvertAll(SDL_AudioFormat format, int channels, int rate, const void* data, int bytes,
+                std::vector<float>& out) {
+  Converter conv;
+  if (!conv.Open(format, channels, rate) || !conv.Put(data, bytes)) return false;
+  conv.Finish();
+  out.resize(2 * static_cast<size_t>(conv.Available()));
+  int got = conv.Get(out.data(), static_cast<int>(out.size() / 2));
+  out.resize(2 * static_cast<size_t>(got));
+  return true;
+}
+
+TSound LoadWav(const std::vector<uint8_t>& bytes) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return nullptr;
+  auto sound = std::make_shared<PlatformSound>();
+  bool ok = len > 0 && len <= static_cast<Uint32>(INT32_MAX) && spec.channels > 0 &&
+            ConvertAll(spec.format, spec.channels, spec.freq, buf, static_cast<int>(len), sound->pcm);
+  SDL_FreeWAV(buf);
+  if (!ok || sound->pcm.empty()) return nullptr;
+  sound->frames = static_cast<int>(sound->pcm.size() / 2);
+  return sound;
+}
+
+TSound LoadOgg(std::vector<uint8_t>&& file) {
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(file));
+  OggDecoder dec;
+  if (!dec.Open(bytes)) return nullptr;
+  auto sound = std::make_shared<PlatformSound>();
+  if (dec.Seconds() > kStreamSeconds) {
+    // Music: keep the bytes, each channel decodes as it plays.
+    sound->ogg = bytes;
+    sound->frames = static_cast<int>(std::llround(static_cast<double>(dec.SourceFrames()) * kRate / dec.Rate()));
+    return sound;
+  }
+  float buf[2 * kChunk];
+  for (;;) {
+    int got = dec.Read(buf, kChunk, false);
+    sound->pcm.insert(sound->pcm.end(), buf, buf + 2 * got);
+    if (got < kChunk) break;
+  }
+  if (sound->pcm.empty()) return nullptr;
+  sound->frames = static_cast<int>(sound->pcm.size() / 2);
+  return sound;
+}
+
+// Puts sound on channel (a new one when none is given), playing or cued.
+TChannel Start(const TSound& sound, const TChannel& channel, bool play) {
+  TChannel ch = channel ? channel : std::make_shared<PlatformChannel>();
+  bool live = Live();
+  std::unique_ptr<OggDecoder> dec;
+  if (sound && live && sound->ogg) {
+    dec = std::make_unique<OggDecoder>();
+    if (!dec->Open(sound->ogg)) dec.reset();
+  }
+  std::vector<TChannel> dead;
+  std::unique_ptr<OggDecoder> old;
+  TSound old_sound;
+  {
+    MixLock lock;
+    old = std::move(ch->stream);
+    old_sound = std::move(ch->sound);
+    ch->state = ChannelState::Stopped;
+    ch->pos = 0;
+    ch->effect = play;
+    bool ready = sound && live && (!sound->ogg || dec);
+    if (ready && !(play && EffectVoicesLocked() >= kMaxEffectVoices)) {
+      ch->sound = sound;
+      ch->stream = std::move(dec);
+      ch->state = play ? ChannelState::Playing : ChannelState::Cued;
+      if (std::find(g_active.begin(), g_active.end(), ch) == g_active.end()) g_active.push_back(ch);
+    }
+    PruneLocked(dead);
+  }
+  Release(dead);
+  return ch;
+}
+
+// Applies a state change under the lock, then drops what the mixer no longer needs.
+template <class F>
+void Change(const TChannel& channel, F f) {
+  if (!channel) return;
+  std::vector<TChannel> dead;
+  {
+    MixLock lock;
+    f(*channel);
+    PruneLocked(dead);
+  }
+  Release(dead);
+}
+
+}  // namespace
+
+void OpenAudio() {
+  if (g_device) return;
+  PlatformSetHints();
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    g_inited_subsystem = true;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = kRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = AudioCallback;
+  // No changes allowed: SDL converts to whatever the hardware wants.
+  SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (dev == 0) {
+    if (g_inited_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_inited_subsystem = false;
+    return;
+  }
+  g_device = dev;
+  SDL_PauseAudioDevice(g_device, g_manual ? 1 : 0);
+}
+
+void CloseAudio() {
+  StopAll();
+  if (g_device) {
+    SDL_CloseAudioDevice(g_device);
+    g_device = 0;
+  }
+  if (g_inited_subsystem) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_inited_subsystem = false;
+  }
+}
+
+int AudioAvailable() { return g_device != 0 ? 1 : 0; }
+
+int AudioRate() { return kRate; }
+
+TSound LoadSound(const Text& path, int flags) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, bytes) || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  TSound sound;
+  if (StartsWith(bytes, "OggS")) sound = LoadOgg(std::move(bytes));
+  else if (StartsWith(bytes, "RIFF")) sound = LoadWav(bytes);
+  if (sound) sound->loop = (flags & 1) != 0;
+  return sound;
+}
+
+int SoundFrames(const TSound& sound) { return sound ? sound->frames : 0; }
+
+int SoundStreamed(const TSound& sound) { return sound && sound->ogg ? 1 : 0; }
+
+TChannel AllocChannel() { return std::make_shared<PlatformChannel>(); }
+
+TChannel PlaySound(const TSound& sound, const TChannel& channel) { return Start(sound, channel, true); }
+
+TChannel CueSound(const TSound& sound, const TChannel& channel) { return Start(sound, channel, false); }
+
+void StopChannel(const TChannel& channel) {
+  Change(channel, [](PlatformChannel& ch) {
+    if (ch.state != ChannelState::Finished) ch.state = ChannelState::Stopped;
+  });
+}
+
+void PauseChannel(const TChannel& channel) {
+  Change(channel, [](PlatformChannel& ch) {
+    if (ch.state == ChannelState::Playing) ch.state = ChannelState::Paused;
+  });
+}
+
+void ResumeChannel(const TChannel& channel) {
+  if (!Live()) return;
+  Change(channel, [](PlatformChannel& ch) {
+    if (ch.state == ChannelState::Cued || ch.state == ChannelState::Paused) ch.state = ChannelState::Playing;
+  });
+}
+
+int ChannelPlaying(const TChannel& channel) {
+  if (!channel || !Live()) return 0;
+  MixLock lock;
+  return channel->state == ChannelState::Playing ? 1 : 0;
+}
+
+void SetChannelVolume(const TChannel& channel, float volume) {
+  if (!channel) return;
+  if (!(volume > 0.0f)) volume = 0.0f;  // also NaN
+  if (volume > 1.0f) volume = 1.0f;
+  MixLock lock;
+  channel->volume = volume;
+}
+
+void SetChannelPan(const TChannel& channel, float pan) {
+  if (!channel) return;
+  if (std::isnan(pan)) pan = 0.0f;
+  pan = std::clamp(pan, -1.0f, 1.0f);
+  MixLock lock;
+  channel->pan = pan;
+}
+
+float ChannelVolume(const TChannel& channel) {
+  if (!channel) return 0.0f;
+  MixLock lock;
+  return channel->volume;
+}
+
+float ChannelPan(const TChannel& channel) {
+  if (!channel) return 0.0f;
+  MixLock lock;
+  return channel->pan;
+}
+
+void SetManualMix(bool manual) {
+  g_manual = manual;
+  if (g_device) SDL_PauseAudioDevice(g_device, manual ? 1 : 0);
+  else if (!manual) StopAll();  // nothing would ever advance them again
+}
+
+void MixAudio(int16_t* out, int frames) {
+  if (!out || frames <= 0) return;
+  float buf[2 * kChunk];
+  MixLock lock;
+  for (int at = 0; at < frames; at += kChunk) {
+    int n = std::min(kChunk, frames - at);
+    MixLocked(buf, n);
+    for (int i = 0; i < 2 * n; ++i) {
+      float v = std::round(buf[i] * 32768.0f);
+      out[2 * at + i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+    }
+  }
+}
+
+int ActiveVoices() {
+  if (!Live()) return 0;
+  MixLock lock;
+  int n = 0;
+  for (auto& ch : g_active) {
+    if (ch->state == ChannelState::Playing) ++n;
+  }
+  return n;
+}

@@ -1,0 +1,354 @@
+#include "platform/image.h"
+
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+
+#include "platform/file.h"
+#include "platform/graphics.h"
+#include "platform/picture.h"
+#include "platform/placement.h"
+
+namespace {
+
+bool g_auto_mid_handle = false;
+
+// Pictures beyond this are refused rather than allocated.
+constexpr uint32_t kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = 32u * 1024u * 1024u;
+
+bool SizeOk(uint32_t w, uint32_t h) {
+  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
+         static_cast<uint64_t>(w) * h <= kMaxPixels;
+}
+
+uint32_t Pack(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
+         (static_cast<uint32_t>(g) << 8) | b;
+}
+
+// ---- PNG ---------------------------------------------------------------
+
+struct PngJob {
+  const uint8_t* data = nullptr;
+  size_t size = 0, pos = 0;
+  std::vector<uint8_t> buffer;  // RGBA bytes
+  std::vector<png_bytep> rows;
+  png_uint_32 width = 0, height = 0;
+  bool has_alpha = false;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t n) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (job->size - job->pos < n) png_error(png, "truncated");
+  std::memcpy(out, job->data + job->pos, n);
+  job->pos += n;
+}
+
+// libpng's own handlers print to stderr; a bad picture is reported by the caller.
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// Kept apart from DecodePng so no C++ object of the frame that calls
+// setjmp changes between setjmp and a longjmp.
+bool RunPng(png_structp png, png_infop info, PngJob* job) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, job, PngRead);
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_read_info(png, info);
+  int depth = 0, color = 0;
+  png_get_IHDR(png, info, &job->width, &job->height, &depth, &color, nullptr, nullptr, nullptr);
+  if (!SizeOk(job->width, job->height)) return false;
+  const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  job->has_alpha = (color & PNG_COLOR_MASK_ALPHA) != 0 || trns;
+
+  if (depth == 16) png_set_strip_16(png);
+  if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (trns) png_set_tRNS_to_alpha(png);
+  if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!job->has_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(job->width) * 4) return false;
+
+  job->buffer.resize(static_cast<size_t>(job->width) * job->height * 4);
+  job->rows.resize(job->height);
+  for (png_uint_32 y = 0; y < job->height; ++y)
+    job->rows[y] = job->buffer.data() + static_cast<size_t>(y) * job->width * 4;
+  png_read_image(png, job->rows.data());
+  png_read_end(png, nullptr);
+  return true;
+}
+
+bool DecodePng(const std::vector<uint8_t>& bytes, Pixels& out) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  auto job = std::make_unique<PngJob>();
+  job->data = bytes.data();
+  job->size = bytes.size();
+  const bool ok = RunPng(png, info, job.get());
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!ok) return false;
+
+  out.width = static_cast<int>(job->width);
+  out.height = static_cast<int>(job->height);
+  out.has_alpha = job->has_alpha;
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height);
+  const uint8_t* s = job->buffer.data();
+  for (uint32_t& p : out.rgba) {
+    p = Pack(s[0], s[1], s[2], s[3]);
+    s += 4;
+  }
+  return true;
+}
+
+// ---- JPEG --------------------------------------------------------------
+
+struct JpegJob {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr err{};
+  std::jmp_buf jump{};
+  bool created = false;
+  bool damaged = false;
+  std::vector<uint8_t> buffer;  // RGB bytes
+  uint32_t width = 0, height = 0;
+};
+
+// A libjpeg error must not end the process: jump back to the decoder.
+void JpegErrorExit(j_common_ptr c) {
+  auto* job = static_cast<JpegJob*>(c->client_data);
+  std::longjmp(job->jump, 1);
+}
+
+// Warnings about damaged data (cut off, broken entropy codes) make the
+// picture count as unreadable; harmless ones are ignored. Nothing is printed.
+void JpegMessage(j_common_ptr c, int level) {
+  if (level >= 0) return;
+  auto* job = static_cast<JpegJob*>(c->client_data);
+  switch (c->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_ARITH_BAD_CODE:
+      job->damaged = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void JpegOutput(j_common_ptr) {}
+
+bool RunJpeg(JpegJob* job, const std::vector<uint8_t>& bytes) {
+  if (setjmp(job->jump)) return false;
+  jpeg_create_decompress(&job->cinfo);
+  job->created = true;
+  jpeg_mem_src(&job->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  if (!SizeOk(job->cinfo.image_width, job->cinfo.image_height)) return false;
+  job->cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&job->cinfo);
+  if (job->cinfo.output_components != 3) return false;
+  job->width = job->cinfo.output_width;
+  job->height = job->cinfo.output_height;
+  if (!SizeOk(job->width, job->height)) return false;
+  job->buffer.resize(static_cast<size_t>(job->width) * job->height * 3);
+  while (job->cinfo.output_scanline < job->height) {
+    JSAMPROW row = job->buffer.data() + static_cast<size_t>(job->cinfo.output_scanline) * job->width * 3;
+    if (jpeg_read_scanlines(&job->cinfo, &row, 1) != 1) return false;
+  }
+  jpeg_finish_decompress(&job->cinfo);
+  return !job->damaged;
+}
+
+bool DecodeJpeg(const std::vector<uint8_t>& bytes, Pixels& out) {
+  auto job = std::make_unique<JpegJob>();
+  job->cinfo.err = jpeg_std_error(&job->err);
+  job->cinfo.client_data = job.get();
+  job->err.error_exit = JpegErrorExit;
+  job->err.emit_message = JpegMessage;
+  job->err.output_message = JpegOutput;
+  const bool ok = RunJpeg(job.get(), bytes);
+  if (job->created) jpeg_destroy_decompress(&job->cinfo);
+  if (!ok) return false;
+
+  out.width = static_cast<int>(job->width);
+  out.height = static_cast<int>(job->height);
+  out.has_alpha = false;
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height);
+  const uint8_t* s = job->buffer.data();
+  for (uint32_t& p : out.rgba) {
+    p = Pack(s[0], s[1], s[2], 255);
+    s += 3;
+  }
+  return true;
+}
+
+bool IsPng(const std::vector<uint8_t>& b) {
+  static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return b.size() >= 8 && std::memcmp(b.data(), kSig, 8) == 0;
+}
+
+bool IsJpeg(const std::vector<uint8_t>& b) {
+  return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
+
+// ---- Pictures ----------------------------------------------------------
+
+PictureFrame CutFrame(const Pixels& px, int x0, int y0, int w, int h) {
+  PictureFrame f;
+  f.rgba.resize(static_cast<size_t>(w) * h);
+  f.solid.resize(f.rgba.size());
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = px.rgba.data() + static_cast<size_t>(y0 + y) * px.width + x0;
+    std::copy(src, src + w, f.rgba.begin() + static_cast<size_t>(y) * w);
+  }
+  f.opaque = true;
+  for (size_t i = 0; i < f.rgba.size(); ++i) {
+    const uint32_t a = f.rgba[i] >> 24;
+    f.solid[i] = a >= 128 ? 1 : 0;
+    f.opaque = f.opaque && a == 255;
+  }
+  return f;
+}
+
+bool LoadPixels(const Text& path, int flags, Pixels& px) {
+  if (!DecodePictureFile(path, px)) return false;
+  // Pictures without an alpha channel use pure black as their see-through colour.
+  if ((flags & MASKEDIMAGE) && !px.has_alpha) {
+    for (uint32_t& p : px.rgba)
+      if ((p & 0x00FFFFFFu) == 0) p = 0;
+  }
+  return true;
+}
+
+TImage MakeImage(const Pixels& px, int cell_w, int cell_h, int first, int count, int flags) {
+  auto image = std::make_shared<PlatformImage>();
+  image->width = cell_w;
+  image->height = cell_h;
+  image->filtered = (flags & FILTEREDIMAGE) != 0;
+  if (g_auto_mid_handle) {
+    image->handle_x = cell_w / 2.0f;
+    image->handle_y = cell_h / 2.0f;
+  }
+  const int across = px.width / cell_w;
+  image->frames.reserve(count);
+  for (int k = 0; k < count; ++k) {
+    const int cell = first + k;
+    image->frames.push_back(CutFrame(px, (cell % across) * cell_w, (cell / across) * cell_h, cell_w, cell_h));
+  }
+  return image;
+}
+
+}  // namespace
+
+bool DecodePictureBytes(const std::vector<uint8_t>& bytes, Pixels& out) {
+  Pixels px;
+  bool ok = false;
+  if (IsPng(bytes)) ok = DecodePng(bytes, px);
+  else if (IsJpeg(bytes)) ok = DecodeJpeg(bytes, px);
+  if (ok) out = std::move(px);
+  return ok;
+}
+
+bool DecodePictureFile(const Text& path, Pixels& out) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, bytes)) return false;
+  return DecodePictureBytes(bytes, out);
+}
+
+TImage LoadImage(const Text& path, int flags) {
+  Pixels px;
+  if (!LoadPixels(path, flags, px)) return nullptr;
+  return MakeImage(px, px.width, px.height, 0, 1, flags);
+}
+
+TImage LoadAnimImage(const Text& path, int cell_w, int cell_h, int first, int count, int flags) {
+  if (cell_w <= 0 || cell_h <= 0 || first < 0 || count <= 0) return nullptr;
+  Pixels px;
+  if (!LoadPixels(path, flags, px)) return nullptr;
+  const long long cells = static_cast<long long>(px.width / cell_w) * (px.height / cell_h);
+  if (static_cast<long long>(first) + count > cells) return nullptr;
+  return MakeImage(px, cell_w, cell_h, first, count, flags);
+}
+
+void SetAutoMidHandle(int on) { g_auto_mid_handle = on != 0; }
+int GetAutoMidHandle() { return g_auto_mid_handle ? 1 : 0; }
+
+void SetImageHandle(const TImage& image, float x, float y) {
+  if (!image) return;
+  image->handle_x = x;
+  image->handle_y = y;
+}
+
+float ImageHandleX(const TImage& image) { return image ? image->handle_x : 0.0f; }
+float ImageHandleY(const TImage& image) { return image ? image->handle_y : 0.0f; }
+int ImageWidth(const TImage& image) { return image ? image->width : 0; }
+int ImageHeight(const TImage& image) { return image ? image->height : 0; }
+int ImageFrames(const TImage& image) { return image ? static_cast<int>(image->frames.size()) : 0; }
+
+int ImagesCollide(const TImage& a, float ax, float ay, int aframe, const TImage& b, float bx, float by,
+                  int bframe) {
+  if (!a || !b) return 0;
+  if (aframe < 0 || aframe >= ImageFrames(a) || bframe < 0 || bframe >= ImageFrames(b)) return 0;
+  float sx = 1, sy = 1;
+  GetScale(sx, sy);
+  const float rot = GetRotation();
+  // Placed in layout units, as DrawImage places them before the virtual resolution.
+  const Placement pa = PlaceFrame(a->width, a->height, a->handle_x, a->handle_y, ax, ay, sx, sy, rot, 1, 1);
+  const Placement pb = PlaceFrame(b->width, b->height, b->handle_x, b->handle_y, bx, by, sx, sy, rot, 1, 1);
+  if (pa.w <= 0 || pa.h <= 0 || pb.w <= 0 || pb.h <= 0) return 0;
+
+  float a0x, a0y, a1x, a1y, b0x, b0y, b1x, b1y;
+  PlacementBounds(pa, a0x, a0y, a1x, a1y);
+  PlacementBounds(pb, b0x, b0y, b1x, b1y);
+  const float lo_x = std::max(a0x, b0x), hi_x = std::min(a1x, b1x);
+  const float lo_y = std::max(a0y, b0y), hi_y = std::min(a1y, b1y);
+  if (!(lo_x < hi_x && lo_y < hi_y)) return 0;  // apart (or not numbers)
+  constexpr float kFar = 1e8f;
+  if (!(lo_x > -kFar && hi_x < kFar && lo_y > -kFar && hi_y < kFar)) return 0;
+
+  // Every layout pixel whose centre lies in both boxes; frames blown up
+  // beyond any screen are sampled more coarsely so the test stays quick.
+  const int x_start = static_cast<int>(std::ceil(lo_x - 0.5f));
+  const int x_end = static_cast<int>(std::ceil(hi_x - 0.5f));
+  const int y_start = static_cast<int>(std::ceil(lo_y - 0.5f));
+  const int y_end = static_cast<int>(std::ceil(hi_y - 0.5f));
+  constexpr double kMaxSamples = 4.0 * 1024 * 1024;
+  const double area = static_cast<double>(x_end - x_start) * (y_end - y_start);
+  const int step = area > kMaxSamples ? static_cast<int>(std::ceil(std::sqrt(area / kMaxSamples))) : 1;
+  const PictureFrame& fa = a->frames[aframe];
+  const PictureFrame& fb = b->frames[bframe];
+  const FrameMap ma = InvertPlacement(pa, a->width, a->height);
+  const FrameMap mb = InvertPlacement(pb, b->width, b->height);
+  const double aw = a->width, ah = a->height, bw = b->width, bh = b->height;
+  const double sau = ma.u_x * step, sav = ma.v_x * step, sbu = mb.u_x * step, sbv = mb.v_x * step;
+  for (int y = y_start; y < y_end; y += step) {
+    // Step along the row: both maps are affine.
+    const double cx = x_start + 0.5, cy = y + 0.5;
+    double au = ma.u_x * cx + ma.u_y * cy + ma.u_0, av = ma.v_x * cx + ma.v_y * cy + ma.v_0;
+    double bu = mb.u_x * cx + mb.u_y * cy + mb.u_0, bv = mb.v_x * cx + mb.v_y * cy + mb.v_0;
+    for (int x = x_start; x < x_end; x += step, au += sau, av += sav, bu += sbu, bv += sbv) {
+      if (!(au >= 0 && au < aw && av >= 0 && av < ah)) continue;
+      if (!fa.solid[static_cast<size_t>(av) * a->width + static_cast<size_t>(au)]) continue;
+      if (!(bu >= 0 && bu < bw && bv >= 0 && bv < bh)) continue;
+      if (fb.solid[static_cast<size_t>(bv) * b->width + static_cast<size_t>(bu)]) return 1;
+    }
+  }
+  return 0;
+}

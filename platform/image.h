@@ -1,0 +1,34 @@
+// Pictures: loading, cells, handles and the pixel-exact overlap test.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "platform/text.h"
+
+struct PlatformImage;
+// Dropping the last reference releases the picture.
+using TImage = std::shared_ptr<PlatformImage>;
+
+// flags -1: masked (black transparent without an alpha channel) and filtered.
+constexpr int MASKEDIMAGE = 2, FILTEREDIMAGE = 4;
+TImage LoadImage(const Text& path, int flags = -1);
+TImage LoadAnimImage(const Text& path, int cell_w, int cell_h, int first, int count, int flags = -1);
+void SetAutoMidHandle(int on);
+int GetAutoMidHandle();
+void SetImageHandle(const TImage& image, float x, float y);
+float ImageHandleX(const TImage& image);
+float ImageHandleY(const TImage& image);
+int ImageWidth(const TImage& image);
+int ImageHeight(const TImage& image);
+int ImageFrames(const TImage& image);
+int ImagesCollide(const TImage& a, float ax, float ay, int aframe,
+                  const TImage& b, float bx, float by, int bframe);
+
+// Decoded RGBA pixels (tests and the window icon).
+struct Pixels {
+  int width = 0, height = 0;
+  bool has_alpha = false;
+  std::vector<uint32_t> rgba;  // 0xAARRGGBB
+};
+bool DecodePictureFile(const Text& path, Pixels& out);
+bool DecodePictureBytes(const std::vector<uint8_t>& bytes, Pixels& out);

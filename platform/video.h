@@ -1,0 +1,19 @@
+// Inside the platform layer only: the one window and renderer shared by
+// drawing, input and the system services.
+#pragma once
+#include <SDL.h>
+
+SDL_Window* PlatformWindow();
+SDL_Renderer* PlatformRenderer();
+// Starts SDL's video (and events) once; safe to call repeatedly.
+bool PlatformInitVideo();
+// SDL hints that must be set before SDL_Init (signals stay ours, closing the
+// window only reports a close request); PlatformInitVideo calls it first.
+void PlatformSetHints();
+// Window pixels <-> back-buffer pixels (differ when a full-screen back
+// buffer is letterboxed in a larger window).
+void WindowToBackBuffer(int wx, int wy, int& bx, int& by);
+void BackBufferToWindow(int bx, int by, int& wx, int& wy);
+// Focus events that arrive before this SDL tick come from our own display
+// reopen and are not reported to the game.
+Uint32 IgnoreFocusUntil();

@@ -1,0 +1,3 @@
+#include "services/nameentry.h"
+
+PlayerNameEntryRecord PlayerNameEntry;

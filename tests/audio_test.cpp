@@ -1,0 +1,688 @@
+// The mixer, driven by hand (MixAudio) so every sample is known: WAV fixtures
+// carry exact PCM values, Ogg fixtures are sines checked by level and pitch.
+#include <gtest/gtest.h>
+#include <vorbis/vorbisenc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Pcm = std::vector<int16_t>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// ---------------------------------------------------------------------------
+// Fixture files
+
+Bytes EncodeOgg(const std::vector<float>& interleaved, int channels, int rate) {
+  Bytes out;
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
+    vorbis_info_clear(&vi);
+    return out;
+  }
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 4711);
+  ogg_page og;
+  ogg_packet op;
+  auto put_page = [&]() {
+    out.insert(out.end(), og.header, og.header + og.header_len);
+    out.insert(out.end(), og.body, og.body + og.body_len);
+  };
+  ogg_packet h1, h2, h3;
+  vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
+  ogg_stream_packetin(&os, &h1);
+  ogg_stream_packetin(&os, &h2);
+  ogg_stream_packetin(&os, &h3);
+  while (ogg_stream_flush(&os, &og)) put_page();
+  auto drain = [&]() {
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &og)) put_page();
+      }
+    }
+  };
+  const size_t frames = interleaved.size() / channels;
+  for (size_t at = 0; at < frames; at += 1024) {
+    const int n = static_cast<int>(std::min<size_t>(1024, frames - at));
+    float** buf = vorbis_analysis_buffer(&vd, n);
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c) buf[c][i] = interleaved[(at + i) * channels + c];
+    vorbis_analysis_wrote(&vd, n);
+    drain();
+  }
+  vorbis_analysis_wrote(&vd, 0);
+  drain();
+  while (ogg_stream_flush(&os, &og)) put_page();
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return out;
+}
+
+std::vector<float> Sine(int frames, int rate, double hz, double amp) {
+  std::vector<float> s(frames);
+  for (int i = 0; i < frames; ++i) s[i] = static_cast<float>(amp * std::sin(2 * kPi * hz * i / rate));
+  return s;
+}
+
+void Le(Bytes& b, uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// RIFF PCM 16-bit; data_len overrides the data chunk's stated size.
+Bytes Wav16(const Pcm& samples, int channels, int rate, int64_t data_len = -1) {
+  const uint32_t len = static_cast<uint32_t>(samples.size() * 2);
+  const uint32_t stated = data_len < 0 ? len : static_cast<uint32_t>(data_len);
+  Bytes b;
+  for (char c : std::string("RIFF")) b.push_back(c);
+  Le(b, 36 + stated, 4);
+  for (char c : std::string("WAVEfmt ")) b.push_back(c);
+  Le(b, 16, 4);
+  Le(b, 1, 2);
+  Le(b, channels, 2);
+  Le(b, rate, 4);
+  Le(b, rate * channels * 2, 4);
+  Le(b, channels * 2, 2);
+  Le(b, 16, 2);
+  for (char c : std::string("data")) b.push_back(c);
+  Le(b, stated, 4);
+  for (int16_t s : samples) Le(b, static_cast<uint16_t>(s), 2);
+  return b;
+}
+
+Pcm Constant(int frames, int16_t v) { return Pcm(frames, v); }
+
+// Mono ramp: frame i holds (i + 1) * 10, so a mixed sample tells its position.
+Pcm Ramp(int frames) {
+  Pcm p(frames);
+  for (int i = 0; i < frames; ++i) p[i] = static_cast<int16_t>((i + 1) * 10);
+  return p;
+}
+
+constexpr int kDcFrames = 4410;
+constexpr int kRampFrames = 1000;
+constexpr int kToneFrames = 22050;
+constexpr int kLongSeconds = 11;
+constexpr int kLongRate = 22050;
+
+fs::path g_root;
+Bytes g_tone_ogg;
+
+void Put(const fs::path& rel, const Bytes& bytes) {
+  fs::create_directories((g_root / rel).parent_path());
+  std::ofstream f(g_root / rel, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Measuring mixed output
+
+Pcm Mix(int frames) {
+  Pcm out(2 * static_cast<size_t>(frames), 12345);  // MixAudio must overwrite all of it
+  MixAudio(out.data(), frames);
+  return out;
+}
+
+// side 0 left, 1 right; frames [from, to).
+double Rms(const Pcm& p, int side, int from, int to) {
+  double sum = 0;
+  for (int i = from; i < to; ++i) sum += double(p[2 * i + side]) * p[2 * i + side];
+  return std::sqrt(sum / std::max(1, to - from));
+}
+
+int Crossings(const Pcm& p, int side, int from, int to) {
+  int n = 0;
+  for (int i = from + 1; i < to; ++i) {
+    if ((p[2 * (i - 1) + side] < 0) != (p[2 * i + side] < 0)) ++n;
+  }
+  return n;
+}
+
+int MaxAbs(const Pcm& p) {
+  int m = 0;
+  for (int16_t s : p) m = std::max(m, std::abs(int(s)));
+  return m;
+}
+
+// One past the last frame with sound on either side.
+int SoundEnd(const Pcm& p) {
+  for (int i = static_cast<int>(p.size() / 2) - 1; i >= 0; --i) {
+    if (p[2 * i] != 0 || p[2 * i + 1] != 0) return i + 1;
+  }
+  return 0;
+}
+
+class AudioTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/tolvaro-audio-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    g_root = tmpl;
+    Put("sfx/dc.wav", Wav16(Constant(kDcFrames, 10000), 1, 44100));
+    Put("sfx/ramp.wav", Wav16(Ramp(kRampFrames), 1, 44100));
+    Pcm stereo;
+    for (int i = 0; i < 1000; ++i) {
+      stereo.push_back(8000);
+      stereo.push_back(-4000);
+    }
+    Put("sfx/stereo.wav", Wav16(stereo, 2, 44100));
+    Put("sfx/half.wav", Wav16(Constant(2205, 10000), 1, 22050));
+    g_tone_ogg = EncodeOgg(Sine(kToneFrames, 44100, 440, 0.5), 1, 44100);
+    ASSERT_GT(g_tone_ogg.size(), 100u);
+    Put("sfx/tone.ogg", g_tone_ogg);
+    Put("sfx/tone22.ogg", EncodeOgg(Sine(11025, 22050, 440, 0.5), 1, 22050));
+    std::vector<float> left_only;
+    for (float s : Sine(11025, 44100, 440, 0.5)) {
+      left_only.push_back(s);
+      left_only.push_back(0.0f);
+    }
+    Put("sfx/left.ogg", EncodeOgg(left_only, 2, 44100));
+    Put("Music/Long.ogg", EncodeOgg(Sine(kLongSeconds * kLongRate, kLongRate, 440, 0.5), 1, kLongRate));
+    SetProgramFolder(g_root);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(g_root, ec);
+  }
+  void SetUp() override {
+    CloseAudio();
+    SetManualMix(true);
+    Mix(1);  // no channel of an earlier test left over
+  }
+  void TearDown() override {
+    SetManualMix(false);
+    CloseAudio();
+  }
+};
+
+// ---------------------------------------------------------------------------
+
+TEST_F(AudioTest, DecodesToTheMixerRate) {
+  EXPECT_EQ(AudioRate(), 44100);
+  const struct {
+    const char32_t* path;
+    int frames;
+    int tolerance;
+    int streamed;
+  } cases[] = {
+      {U"sfx/dc.wav", kDcFrames, 0, 0},
+      {U"sfx/stereo.wav", 1000, 0, 0},
+      {U"sfx/half.wav", 4410, 0, 0},             // 22050 Hz doubled
+      {U"sfx/tone.ogg", kToneFrames, 0, 0},
+      {U"SFX\\Tone.OGG", kToneFrames, 0, 0},     // path layer: case and separators
+      {U"sfx/tone22.ogg", kToneFrames, 0, 0},
+      {U"sfx/left.ogg", 11025, 0, 0},
+      {U"music\\long.ogg", kLongSeconds * 44100, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    const TSound s = LoadSound(c.path, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(SoundFrames(s), c.frames, c.tolerance);
+    EXPECT_EQ(SoundStreamed(s), c.streamed);
+  }
+}
+
+TEST_F(AudioTest, BadFilesGiveNothing) {
+  Bytes garbage(3000);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7919 >> 3);
+  Bytes oggs_junk = {'O', 'g', 'g', 'S'};
+  oggs_junk.insert(oggs_junk.end(), garbage.begin(), garbage.end());
+  Bytes riff_junk = {'R', 'I', 'F', 'F'};
+  riff_junk.insert(riff_junk.end(), garbage.begin(), garbage.end());
+  const Bytes wav = Wav16(Constant(100, 5000), 1, 44100);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"bad/empty.ogg", {}},
+      {"bad/three.ogg", {'O', 'g', 'g'}},
+      {"bad/garbage.ogg", garbage},
+      {"bad/text.wav", {'h', 'e', 'l', 'l', 'o'}},
+      {"bad/oggs_junk.ogg", oggs_junk},
+      {"bad/riff_junk.wav", riff_junk},
+      {"bad/ogg_head.ogg", Bytes(g_tone_ogg.begin(), g_tone_ogg.begin() + 60)},
+      {"bad/wav_head.wav", Bytes(wav.begin(), wav.begin() + 30)},
+      {"bad/wav_nodata.wav", Wav16({}, 1, 44100)},
+      {"bad/wav_zero_channels.wav", Wav16(Constant(100, 5000), 0, 44100)},
+      {"bad/wav_zero_rate.wav", Wav16(Constant(100, 5000), 1, 0)},
+  };
+  for (const auto& c : cases) Put(c.name, c.bytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadSound(FromUtf8(c.name), 0), nullptr);
+  }
+  EXPECT_EQ(LoadSound(U"sfx/missing.ogg", 1), nullptr);
+  EXPECT_EQ(LoadSound(U"sfx", 0), nullptr);  // a folder
+
+  // Cut inside the audio: whatever decodes is shorter than the whole, or nothing.
+  Put("bad/ogg_half.ogg", Bytes(g_tone_ogg.begin(), g_tone_ogg.begin() + g_tone_ogg.size() / 2));
+  Put("bad/wav_short.wav", Wav16(Constant(100, 5000), 1, 44100, 4000));
+  const struct {
+    const char32_t* path;
+    int whole;
+  } cut[] = {{U"bad/ogg_half.ogg", kToneFrames}, {U"bad/wav_short.wav", 2000}};
+  for (const auto& c : cut) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    const TSound s = LoadSound(c.path, 0);
+    if (s) {
+      EXPECT_LT(SoundFrames(s), c.whole);
+      const TChannel ch = PlaySound(s);
+      Mix(c.whole + 1000);
+      EXPECT_EQ(ChannelPlaying(ch), 0);
+    }
+  }
+}
+
+TEST_F(AudioTest, VolumeAndPanScaleTheMix) {
+  const TSound dc = LoadSound(U"sfx/dc.wav");
+  const TSound st = LoadSound(U"sfx/stereo.wav");
+  ASSERT_NE(dc, nullptr);
+  ASSERT_NE(st, nullptr);
+  const struct {
+    bool stereo;
+    float volume, pan;
+    float got_volume, got_pan;  // after clamping
+    int left, right;
+  } cases[] = {
+      {false, 1.0f, 0.0f, 1.0f, 0.0f, 10000, 10000},
+      {false, 0.5f, 0.0f, 0.5f, 0.0f, 5000, 5000},
+      {false, 1.0f, 1.0f, 1.0f, 1.0f, 0, 10000},
+      {false, 1.0f, -1.0f, 1.0f, -1.0f, 10000, 0},
+      {false, 1.0f, 0.5f, 1.0f, 0.5f, 5000, 10000},
+      {false, 0.5f, -0.5f, 0.5f, -0.5f, 5000, 2500},
+      {false, 2.0f, 0.0f, 1.0f, 0.0f, 10000, 10000},
+      {false, -5.0f, 0.0f, 0.0f, 0.0f, 0, 0},
+      {false, 1.0f, 2.0f, 1.0f, 1.0f, 0, 10000},
+      {false, 1.0f, -5.0f, 1.0f, -1.0f, 10000, 0},
+      {false, NAN, NAN, 0.0f, 0.0f, 0, 0},
+      {true, 1.0f, 0.0f, 1.0f, 0.0f, 8000, -4000},
+      {true, 0.5f, 0.5f, 0.5f, 0.5f, 2000, -2000},
+      {true, 1.0f, -0.25f, 1.0f, -0.25f, 8000, -3000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stereo " << c.stereo << " volume " << c.volume << " pan " << c.pan);
+    const TChannel ch = PlaySound(c.stereo ? st : dc);
+    SetChannelVolume(ch, c.volume);
+    SetChannelPan(ch, c.pan);
+    EXPECT_FLOAT_EQ(ChannelVolume(ch), c.got_volume);
+    EXPECT_FLOAT_EQ(ChannelPan(ch), c.got_pan);
+    const Pcm out = Mix(500);
+    for (int i : {0, 250, 499}) {
+      EXPECT_NEAR(out[2 * i], c.left, 1) << i;
+      EXPECT_NEAR(out[2 * i + 1], c.right, 1) << i;
+    }
+    StopChannel(ch);
+  }
+}
+
+TEST_F(AudioTest, VoicesAddUpAndClip) {
+  const TSound dc = LoadSound(U"sfx/dc.wav");
+  ASSERT_NE(dc, nullptr);
+  // The channels are not kept: an effect plays to its end on its own.
+  PlaySound(dc);
+  PlaySound(dc);
+  Pcm out = Mix(10);
+  EXPECT_EQ(out[0], 20000);
+  EXPECT_EQ(out[19], 20000);
+  EXPECT_EQ(ActiveVoices(), 2);
+  PlaySound(dc);
+  PlaySound(dc);
+  out = Mix(10);
+  EXPECT_EQ(out[0], 32767);
+  EXPECT_EQ(out[1], 32767);
+}
+
+TEST_F(AudioTest, OneShotEndsAndLoopWraps) {
+  const struct {
+    int flags;
+    int mixed;  // frames mixed before looking
+    int playing;
+  } cases[] = {
+      {0, kRampFrames - 1, 1},
+      {0, kRampFrames, 0},
+      {0, 3 * kRampFrames + 7, 0},
+      {1, kRampFrames, 1},
+      {1, 3 * kRampFrames + 7, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " mixed " << c.mixed);
+    const TSound s = LoadSound(U"sfx/ramp.wav", c.flags);
+    ASSERT_NE(s, nullptr);
+    auto want = [&](int i) { return (c.flags == 1 || i < kRampFrames) ? (i % kRampFrames + 1) * 10 : 0; };
+    const TChannel ch = PlaySound(s);
+    EXPECT_EQ(ChannelPlaying(ch), 1);
+    const Pcm out = Mix(c.mixed);
+    EXPECT_EQ(ChannelPlaying(ch), c.playing);
+    for (int i = 0; i < c.mixed; ++i) {
+      ASSERT_NEAR(out[2 * i], want(i), 1) << i;
+      ASSERT_NEAR(out[2 * i + 1], want(i), 1) << i;
+    }
+    const Pcm next = Mix(100);
+    for (int i = 0; i < 100; ++i) ASSERT_NEAR(next[2 * i], want(c.mixed + i), 1) << i;
+    StopChannel(ch);
+  }
+}
+
+TEST_F(AudioTest, CuePauseResumeAndStop) {
+  const TSound s = LoadSound(U"sfx/ramp.wav", 1);
+  ASSERT_NE(s, nullptr);
+  const int at_start = 10;  // first sample of the ramp
+  struct Step {
+    enum Op { kMix, kPause, kResume, kStop } op;
+    int frames;      // kMix: frames mixed
+    int first;       // kMix: expected first sample (0 silent)
+    int playing;     // ChannelPlaying after the step
+  };
+  const struct {
+    const char* name;
+    bool cue;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"cue waits at its start",
+       true,
+       {{Step::kMix, 300, 0, 0}, {Step::kResume, 0, 0, 1}, {Step::kMix, 5, at_start, 1}}},
+      {"pause keeps the position",
+       false,
+       {{Step::kMix, 300, at_start, 1},
+        {Step::kPause, 0, 0, 0},
+        {Step::kMix, 200, 0, 0},
+        {Step::kPause, 0, 0, 0},
+        {Step::kResume, 0, 0, 1},
+        {Step::kMix, 5, 3010, 1}}},
+      {"stop is final",
+       false,
+       {{Step::kMix, 100, at_start, 1},
+        {Step::kStop, 0, 0, 0},
+        {Step::kResume, 0, 0, 0},
+        {Step::kMix, 100, 0, 0}}},
+      {"stopping a cued channel is final",
+       true,
+       {{Step::kStop, 0, 0, 0}, {Step::kResume, 0, 0, 0}, {Step::kMix, 100, 0, 0}}},
+      {"stopping a paused channel is final",
+       false,
+       {{Step::kPause, 0, 0, 0}, {Step::kStop, 0, 0, 0}, {Step::kResume, 0, 0, 0}, {Step::kMix, 50, 0, 0}}},
+      {"resume of a playing channel changes nothing",
+       false,
+       {{Step::kMix, 10, at_start, 1}, {Step::kResume, 0, 0, 1}, {Step::kMix, 5, 110, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TChannel ch = c.cue ? CueSound(s) : PlaySound(s);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ChannelPlaying(ch), c.cue ? 0 : 1);
+    int n = 0;
+    for (const Step& st : c.steps) {
+      SCOPED_TRACE(testing::Message() << "step " << ++n);
+      if (st.op == Step::kMix) {
+        const Pcm out = Mix(st.frames);
+        EXPECT_EQ(out[0], st.first);
+        EXPECT_EQ(out[1], st.first);
+        if (st.first == 0) {
+          EXPECT_EQ(MaxAbs(out), 0);
+        }
+      } else if (st.op == Step::kPause) {
+        PauseChannel(ch);
+      } else if (st.op == Step::kResume) {
+        ResumeChannel(ch);
+      } else {
+        StopChannel(ch);
+      }
+      EXPECT_EQ(ChannelPlaying(ch), st.playing);
+    }
+    StopChannel(ch);
+  }
+}
+
+TEST_F(AudioTest, IdleAndFinishedChannelsStayQuiet) {
+  const TSound s = LoadSound(U"sfx/ramp.wav", 0);
+  ASSERT_NE(s, nullptr);
+  const TChannel idle = AllocChannel();
+  ASSERT_NE(idle, nullptr);
+  EXPECT_EQ(ChannelPlaying(idle), 0);
+  ResumeChannel(idle);
+  PauseChannel(idle);
+  EXPECT_EQ(ChannelPlaying(idle), 0);
+  EXPECT_FLOAT_EQ(ChannelVolume(idle), 1.0f);
+  EXPECT_FLOAT_EQ(ChannelPan(idle), 0.0f);
+
+  const TChannel done = PlaySound(s);
+  Mix(kRampFrames + 10);
+  EXPECT_EQ(ChannelPlaying(done), 0);
+  ResumeChannel(done);  // a finished one-shot does not start over
+  EXPECT_EQ(ChannelPlaying(done), 0);
+  EXPECT_EQ(MaxAbs(Mix(100)), 0);
+  EXPECT_EQ(ActiveVoices(), 0);
+}
+
+TEST_F(AudioTest, ThirtyThirdEffectVoiceIsDropped) {
+  const TSound dc = LoadSound(U"sfx/dc.wav");
+  const TSound music = LoadSound(U"music/long.ogg", 1);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_NE(music, nullptr);
+  std::vector<TChannel> voices;
+  for (int i = 0; i < 33; ++i) {
+    voices.push_back(PlaySound(dc));
+    SetChannelVolume(voices.back(), 0.01f);
+  }
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(ChannelPlaying(voices[i]), 1) << i;
+  ASSERT_NE(voices[32], nullptr);
+  EXPECT_EQ(ChannelPlaying(voices[32]), 0);
+  ResumeChannel(voices[32]);  // dropped means stopped
+  EXPECT_EQ(ChannelPlaying(voices[32]), 0);
+  EXPECT_EQ(ActiveVoices(), 32);
+  EXPECT_NEAR(Mix(1)[0], 32 * 100, 32);
+
+  // Music is not an effect voice.
+  const TChannel m = CueSound(music);
+  ResumeChannel(m);
+  EXPECT_EQ(ChannelPlaying(m), 1);
+  EXPECT_EQ(ActiveVoices(), 33);
+
+  // A paused effect still holds its voice; a stopped one frees it.
+  PauseChannel(voices[0]);
+  EXPECT_EQ(ChannelPlaying(PlaySound(dc)), 0);
+  StopChannel(voices[0]);
+  EXPECT_EQ(ChannelPlaying(PlaySound(dc)), 1);
+
+  // Once they have ended, new effects start again.
+  Mix(kDcFrames);
+  EXPECT_EQ(ActiveVoices(), 1);
+  EXPECT_EQ(ChannelPlaying(PlaySound(dc)), 1);
+  StopChannel(m);
+}
+
+TEST_F(AudioTest, LongTrackStreams) {
+  const int total = kLongSeconds * 44100;
+  const int expected_rms = static_cast<int>(0.5 / std::sqrt(2.0) * 32768);
+  const struct {
+    int flags;
+    int mixed;
+  } cases[] = {{0, total + 20000}, {1, total + 44100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags);
+    const TSound s = LoadSound(U"Music/Long.ogg", c.flags);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(SoundStreamed(s), 1);
+    const TChannel ch = CueSound(s);
+    SetChannelPan(ch, -1.0f);
+    EXPECT_EQ(ChannelPlaying(ch), 0);
+    ResumeChannel(ch);
+    const Pcm out = Mix(c.mixed);
+    EXPECT_EQ(ChannelPlaying(ch), c.flags);
+    EXPECT_EQ(Rms(out, 1, 0, c.mixed), 0.0);  // panned full left
+    // Level and pitch one second in and, for the loop, again after the wrap.
+    std::vector<int> windows = {44100};
+    if (c.flags) windows.push_back(total + 22050 / 2);
+    for (int from : windows) {
+      SCOPED_TRACE(from);
+      EXPECT_NEAR(Rms(out, 0, from, from + 22050), expected_rms, expected_rms / 10);
+      EXPECT_NEAR(Crossings(out, 0, from, from + 22050), 440, 6);  // half a second of 440 Hz
+    }
+    if (c.flags == 0) EXPECT_NEAR(SoundEnd(out), total, 5);
+    else EXPECT_GT(Rms(out, 0, c.mixed - 4410, c.mixed), expected_rms * 0.9);
+    StopChannel(ch);
+  }
+}
+
+TEST_F(AudioTest, EachChannelOfAStreamDecodesOnItsOwn) {
+  const TSound s = LoadSound(U"music/long.ogg", 0);
+  ASSERT_NE(s, nullptr);
+  const TChannel a = PlaySound(s);
+  SetChannelPan(a, -1.0f);
+  const Pcm first = Mix(4410);
+  Mix(20000);
+  const TChannel b = PlaySound(s);
+  SetChannelPan(b, 1.0f);
+  const Pcm later = Mix(4410);
+  // b starts at the beginning of the track, however far a has got.
+  for (int i = 0; i < 4410; ++i) ASSERT_EQ(later[2 * i + 1], first[2 * i]) << i;
+  EXPECT_GT(Rms(later, 0, 0, 4410), 1000.0);
+  StopChannel(a);
+  EXPECT_EQ(Rms(Mix(1000), 0, 0, 1000), 0.0);
+  EXPECT_EQ(ChannelPlaying(b), 1);
+  StopChannel(b);
+}
+
+TEST_F(AudioTest, OggChannelsAndRatesKeepPitchAndSide) {
+  const struct {
+    const char32_t* path;
+    double left_rms, right_rms;
+  } cases[] = {
+      {U"sfx/tone.ogg", 11585, 11585},
+      {U"sfx/tone22.ogg", 11585, 11585},
+      {U"sfx/left.ogg", 11585, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    const TSound s = LoadSound(c.path);
+    ASSERT_NE(s, nullptr);
+    const TChannel ch = PlaySound(s);
+    const Pcm out = Mix(11025);
+    EXPECT_NEAR(Rms(out, 0, 1000, 10000), c.left_rms, 1200);
+    EXPECT_NEAR(Rms(out, 1, 1000, 10000), c.right_rms, c.right_rms ? 1200 : 100);
+    EXPECT_NEAR(Crossings(out, 0, 1000, 10000), 2 * 440 * 9000 / 44100, 4);
+    StopChannel(ch);
+  }
+}
+
+TEST_F(AudioTest, WithoutDeviceEverythingIsSilent) {
+  SetManualMix(false);
+  ASSERT_EQ(AudioAvailable(), 0);
+  const TSound s = LoadSound(U"sfx/dc.wav", 1);
+  ASSERT_NE(s, nullptr);  // sounds still load, to play once a device opens
+  const TChannel a = PlaySound(s);
+  const TChannel b = CueSound(s);
+  const TChannel c = AllocChannel();
+  for (const TChannel& ch : {a, b, c}) {
+    ASSERT_NE(ch, nullptr);
+    ResumeChannel(ch);
+    EXPECT_EQ(ChannelPlaying(ch), 0);
+    SetChannelVolume(ch, 0.25f);
+    SetChannelPan(ch, 0.5f);
+    EXPECT_FLOAT_EQ(ChannelVolume(ch), 0.25f);
+    EXPECT_FLOAT_EQ(ChannelPan(ch), 0.5f);
+    PauseChannel(ch);
+    StopChannel(ch);
+  }
+  EXPECT_EQ(ActiveVoices(), 0);
+  EXPECT_EQ(MaxAbs(Mix(100)), 0);
+
+  // Playing channels are dropped when manual mixing ends without a device.
+  SetManualMix(true);
+  const TChannel p = PlaySound(s);
+  EXPECT_EQ(ChannelPlaying(p), 1);
+  SetManualMix(false);
+  EXPECT_EQ(ChannelPlaying(p), 0);
+  SetManualMix(true);
+  EXPECT_EQ(ChannelPlaying(p), 0);
+  EXPECT_EQ(MaxAbs(Mix(100)), 0);
+}
+
+TEST_F(AudioTest, NothingIsSafe) {
+  const TSound none;
+  const TChannel nobody;
+  for (bool manual : {true, false}) {
+    SCOPED_TRACE(manual);
+    SetManualMix(manual);
+    const TChannel p = PlaySound(none);
+    const TChannel q = CueSound(none);
+    EXPECT_EQ(ChannelPlaying(p), 0);
+    EXPECT_EQ(ChannelPlaying(q), 0);
+    ResumeChannel(q);  // a music track that did not load stays silent
+    EXPECT_EQ(ChannelPlaying(q), 0);
+    SetChannelVolume(q, 0.5f);
+    EXPECT_FLOAT_EQ(ChannelVolume(q), 0.5f);
+    StopChannel(nobody);
+    PauseChannel(nobody);
+    ResumeChannel(nobody);
+    SetChannelVolume(nobody, 1.0f);
+    SetChannelPan(nobody, 1.0f);
+    EXPECT_EQ(ChannelPlaying(nobody), 0);
+    EXPECT_EQ(ChannelVolume(nobody), 0.0f);
+    EXPECT_EQ(ChannelPan(nobody), 0.0f);
+    EXPECT_EQ(SoundFrames(none), 0);
+    EXPECT_EQ(SoundStreamed(none), 0);
+    MixAudio(nullptr, 100);
+    EXPECT_EQ(MaxAbs(Mix(10)), 0);
+    EXPECT_EQ(ActiveVoices(), 0);
+  }
+}
+
+TEST_F(AudioTest, DummyDeviceMixesInItsCallback) {
+  SetManualMix(false);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  OpenAudio();
+  ASSERT_EQ(AudioAvailable(), 1);
+  OpenAudio();  // a second open keeps the device
+  EXPECT_EQ(AudioAvailable(), 1);
+  const TSound dc = LoadSound(U"sfx/dc.wav");  // 0.1 s
+  ASSERT_NE(dc, nullptr);
+  const TChannel ch = PlaySound(dc);
+  EXPECT_EQ(ChannelPlaying(ch), 1);
+  // The callback plays it to its end in real time.
+  for (int i = 0; i < 300 && ChannelPlaying(ch); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ChannelPlaying(ch), 0);
+
+  // Manual mixing takes over from the callback, deterministically.
+  SetManualMix(true);
+  const TSound ramp = LoadSound(U"sfx/ramp.wav");
+  const TChannel r = PlaySound(ramp);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the callback must not run
+  EXPECT_EQ(Mix(1)[0], 10);
+  EXPECT_EQ(ChannelPlaying(r), 1);
+
+  CloseAudio();
+  EXPECT_EQ(AudioAvailable(), 0);
+  EXPECT_EQ(ChannelPlaying(r), 0);  // closing stops everything for good
+  ResumeChannel(r);
+  EXPECT_EQ(MaxAbs(Mix(100)), 0);
+}
+
+}  // namespace

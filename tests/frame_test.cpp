@@ -1,0 +1,872 @@
+// The program body through the headless harness: start-up, the single
+// instance, the input poll, suspend handling, doall and the frame counters.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/body.h"
+#include "frame/display.h"
+#include "frame/popups.h"
+#include "frame/screens.h"
+#include "frame/settings.h"
+#include "gameplay/session.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "services/images.h"
+#include "services/sound.h"
+#include "services/texts.h"
+#include "tests/support/harness.h"
+
+namespace fs = std::filesystem;
+using harness::Harness;
+
+extern char** environ;
+
+namespace {
+
+const std::vector<FakeMode> kAllModes = {{1366, 768, 32}, {1280, 768, 32}, {1024, 768, 32},
+                                         {1024, 600, 32}, {800, 600, 32},  {640, 480, 32}};
+
+std::string save_path_line(const Harness& game) { return game.save_folder().string() + "/"; }
+
+// The output without the profile loader's lines about its files.
+std::vector<std::string> frame_lines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l.find(".ppp") == std::string::npos) out.push_back(l);
+  return out;
+}
+
+std::string rect_text(const WindowRect& r) {
+  return std::to_string(r.left) + "x" + std::to_string(r.top) + "," + std::to_string(r.right) + "x" +
+         std::to_string(r.bottom);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+TEST(Startup, FirstRunWritesTheFirstRunFilesAndPrintsTheSaveFolder) {
+  Harness game;
+  game.fake_desktop(1366, 768, kAllModes);
+  ASSERT_TRUE(game.start());
+
+  EXPECT_EQ(Settings.first_run, 1);
+  std::vector<std::string> expected = {"vendelhaus/Tolvaro-v-0-0-14/besttimes.ppp"};
+  for (int slot = 1; slot <= 15; ++slot)
+    expected.push_back("vendelhaus/Tolvaro-v-0-0-14/players" + std::to_string(slot) + ".ppp");
+  expected.push_back("vendelhaus/Tolvaro-v-0-0-14/settings.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Harness::list_files(game.save_root()), expected);
+
+  const std::string settings = Harness::bytes_of(game.save_folder() / "settings.txt");
+  EXPECT_EQ(settings.size(), 27u);
+  EXPECT_EQ(settings, "1\r\n1\r\n280\r\n280\r\n-1\r\n1\r\n-1\r\n");
+  // Nothing under the program folder: the save folder was found.
+  EXPECT_FALSE(fs::exists(game.program_folder() / "data" / "saves"));
+
+  // Full screen in the best mode: the only line is the save folder.
+  EXPECT_EQ(game.output(), std::vector<std::string>{save_path_line(game)});
+
+  // The defaults were read back; the mode was lifted to the best one (1 here).
+  EXPECT_EQ(Settings.fullscreen, 1);
+  EXPECT_EQ(Settings.screen_mode, 1);
+  EXPECT_EQ(Settings.music_volume, 280);
+  EXPECT_EQ(Settings.current_player, -1);
+  EXPECT_EQ(Settings.cursor_mode, -1);
+  EXPECT_EQ(SoundBank.music_current_volume, 280);
+  EXPECT_EQ(GraphicsWidth(), 1366);
+  EXPECT_EQ(GraphicsHeight(), 768);
+
+  // instmain's state.
+  EXPECT_EQ(AppState.pause_state, -1);
+  EXPECT_EQ(FrameClock.frame_count, 0);
+  EXPECT_EQ(InputState.input_enabled, 0);
+  EXPECT_EQ(ScreenState.screen_id, SCREEN_STARTUP);
+  EXPECT_NE(FrameClock.frame_timer, 0);
+  EXPECT_NE(FrameClock.fps_timer, 0);
+  EXPECT_NE(FrameClock.level_timer, 0);
+  EXPECT_TRUE(UiImages.cursor != nullptr);
+  EXPECT_EQ(ImageHandleX(UiImages.cursor), 0.0f);
+  EXPECT_EQ(ImageHandleY(UiImages.cursor), 0.0f);
+  EXPECT_EQ(GetAutoMidHandle(), 1);
+}
+
+struct WindowStart {
+  const char* name;
+  int desktop_w, desktop_h;
+  int back_w, back_h;
+  const char* verdict;
+};
+
+void PrintTo(const WindowStart& c, std::ostream* os) { *os << c.name; }
+
+class StartupWindow : public ::testing::TestWithParam<WindowStart> {};
+
+TEST_P(StartupWindow, PrintsTheLinesInOrder) {
+  const WindowStart& c = GetParam();
+  Harness game;
+  game.fake_desktop(c.desktop_w, c.desktop_h, kAllModes);
+  game.write_settings({"0", "1", "280", "280", "-1", "1", "-1"});
+  ASSERT_TRUE(game.start());
+  EXPECT_EQ(Settings.first_run, 0);
+
+  // The four lines describe the 800 x 600 window, the one that was checked.
+  // (Lines about profile files come from the profile loader between them.)
+  const std::vector<std::string> out = frame_lines(game.output());
+  ASSERT_EQ(out.size(), 6u) << ::testing::PrintToString(game.output());
+  EXPECT_EQ(out[0], save_path_line(game));
+  EXPECT_EQ(out[1], "Desktop (X1xY1,X2xY2): 0x0," + std::to_string(c.desktop_w) + "x" +
+                        std::to_string(c.desktop_h));
+  EXPECT_EQ(out[2].rfind("Window  (X1xY1,X2xY2): ", 0), 0u) << out[2];
+  EXPECT_EQ(out[3], "Desktop (WxH): " + std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h));
+  EXPECT_EQ(out[4], "Window  (WxH): 816x639");
+  EXPECT_EQ(out[5], c.verdict);
+  // The window lines come last, together.
+  const std::vector<std::string>& all = game.output();
+  ASSERT_GE(all.size(), 5u);
+  EXPECT_TRUE(std::equal(out.begin() + 1, out.end(), all.end() - 5));
+
+  EXPECT_EQ(GraphicsWidth(), c.back_w);
+  EXPECT_EQ(GraphicsHeight(), c.back_h);
+  EXPECT_EQ(Display.real_width, c.back_w);
+  EXPECT_EQ(Display.real_height, c.back_h);
+  EXPECT_EQ(Display.screen_width, 1024);
+  EXPECT_EQ(Display.screen_height, 768);
+  EXPECT_EQ(VirtualWidth(), 1024.0f);
+  EXPECT_EQ(VirtualHeight(), 768.0f);
+  EXPECT_EQ(Display.hwnd, GetActiveWindow());
+  // The stored mode is never below the best one, in the window too.
+  EXPECT_EQ(Settings.screen_mode, Display.best_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, StartupWindow,
+    ::testing::Values(WindowStart{"wide", 1366, 768, 800, 600, "Window Size ok"},
+                      WindowStart{"exactly_fits", 1280, 639, 800, 600, "Window Size ok"},
+                      WindowStart{"one_short", 1280, 638, 600, 450, "Reset Window size to 600x450"},
+                      WindowStart{"netbook", 1024, 600, 600, 450, "Reset Window size to 600x450"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, WindowLineGivesTheWindowsOuterRectangle) {
+  Harness game;
+  game.fake_desktop(1366, 768, kAllModes);
+  game.write_settings({"0", "1", "280", "280", "-1", "1", "-1"});
+  ASSERT_TRUE(game.start());
+  WindowRect r{};
+  GetWindowRect(Display.hwnd, r);
+  const std::vector<std::string> out = frame_lines(game.output());
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out[2], "Window  (X1xY1,X2xY2): " + rect_text(r));
+}
+
+// ---------------------------------------------------------------------------
+// Single instance: the real executable while this process holds the lock.
+
+struct Child {
+  pid_t pid = -1;
+  int out_fd = -1;
+};
+
+// The game executable: $TOLVARO_EXE, else "tolvaro" beside this test.
+std::string game_exe() {
+  const char* env = std::getenv("TOLVARO_EXE");
+  if (env && *env) return env;
+  std::error_code ec;
+  const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "tolvaro";
+  return !ec && fs::exists(beside) ? beside.string() : std::string();
+}
+
+Child spawn_game(const char* exe) {
+  Child c;
+  int fds[2];
+  if (pipe(fds) != 0) return c;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  char* argv[] = {const_cast<char*>(exe), nullptr};
+  if (posix_spawn(&c.pid, exe, &fa, nullptr, argv, environ) != 0) c.pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  c.out_fd = fds[0];
+  return c;
+}
+
+// Waits up to the limit; -1 when the child still runs.
+int wait_exit(pid_t pid, std::chrono::seconds limit, int& status) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+std::string read_all(int fd) {
+  std::string s;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return s;
+}
+
+TEST(SingleInstance, SecondCopyEndsSilentlyAndTouchesNothing) {
+  const std::string exe_path = game_exe();
+  if (exe_path.empty()) GTEST_SKIP() << "no game executable (TOLVARO_EXE)";
+  const char* exe = exe_path.c_str();
+  Harness game(Harness::Options{false});  // folders and environment only
+  ASSERT_EQ(AcquireNamedLock(U"QZM"), 1);
+  ASSERT_TRUE(fs::exists(game.lock_folder() / "QZM.lock"));
+
+  Child child = spawn_game(exe);
+  ASSERT_GT(child.pid, 0);
+  int status = 0;
+  const int waited = wait_exit(child.pid, std::chrono::seconds(30), status);
+  if (waited != 0) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, &status, 0);
+  }
+  const std::string out = read_all(child.out_fd);
+  ReleaseNamedLock();
+
+  ASSERT_EQ(waited, 0) << "the second copy kept running";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(Harness::list_files(game.save_root()).empty());
+  EXPECT_TRUE(fs::is_empty(game.save_root()));
+}
+
+TEST(SingleInstance, WithoutTheLockTheGameStarts) {
+  // The control for the test above: the same environment does reach the save folder.
+  const std::string exe_path = game_exe();
+  if (exe_path.empty()) GTEST_SKIP() << "no game executable (TOLVARO_EXE)";
+  const char* exe = exe_path.c_str();
+  Harness game(Harness::Options{false});
+  Child child = spawn_game(exe);
+  ASSERT_GT(child.pid, 0);
+  const fs::path settings = game.save_folder() / "settings.txt";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(settings) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool started = fs::exists(settings);
+  // Once the game holds the lock, this process cannot take it.
+  const int lock_free = AcquireNamedLock(U"QZM");
+  kill(child.pid, SIGTERM);
+  int status = 0;
+  if (wait_exit(child.pid, std::chrono::seconds(20), status) != 0) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, &status, 0);
+  }
+  const std::string out = read_all(child.out_fd);
+  ReleaseNamedLock();
+  EXPECT_TRUE(started);
+  EXPECT_EQ(lock_free, 0);
+  EXPECT_EQ(out.rfind(save_path_line(game) + "\n", 0), 0u) << out;
+}
+
+// ---------------------------------------------------------------------------
+// Mouse conversion
+
+struct MouseCase {
+  int config;  // 0 window, 1 shrunk window, 4 mode 4, 5 mode 5, 3 mode 3
+  int px, py;  // back-buffer pixels
+  int x, y;    // layout units read
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) {
+  *os << "config " << c.config << " (" << c.px << "," << c.py << ")";
+}
+
+void start_in(Harness& game, int config) {
+  switch (config) {
+    case 0:
+      game.fake_desktop(1366, 768, kAllModes);
+      game.write_settings({"0", "1", "280", "280", "-1", "1", "-1"});
+      break;
+    case 1:
+      game.fake_desktop(1024, 600, kAllModes);
+      game.write_settings({"0", "1", "280", "280", "-1", "1", "-1"});
+      break;
+    default:
+      game.fake_desktop(1366, 768, kAllModes);
+      game.write_settings({"1", std::to_string(config), "280", "280", "-1", "1", "-1"});
+      break;
+  }
+  ASSERT_TRUE(game.start());
+}
+
+class MouseConversion : public ::testing::TestWithParam<std::vector<MouseCase>> {};
+
+TEST_P(MouseConversion, ReadsLayoutUnits) {
+  const std::vector<MouseCase>& cases = GetParam();
+  Harness game;
+  start_in(game, cases.front().config);
+  InputState.input_enabled = 1;
+  for (const MouseCase& c : cases) {
+    game.mouse_backbuffer(c.px, c.py);
+    game.step(1);
+    ASSERT_EQ(MouseX(), c.px) << "the platform moved the pointer elsewhere";
+    ASSERT_EQ(MouseY(), c.py);
+    EXPECT_EQ(InputState.mouse_x, c.x) << "config " << c.config << " at " << c.px << "," << c.py;
+    EXPECT_EQ(InputState.mouse_y, c.y) << "config " << c.config << " at " << c.px << "," << c.py;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, MouseConversion,
+    ::testing::Values(
+        // 800 x 600 window: 1.28 is stored just below 1.28.
+        std::vector<MouseCase>{{0, 400, 300, 511, 383}, {0, 401, 301, 513, 385}, {0, 0, 0, 0, 0},
+                               {0, 1, 1, 1, 1}, {0, 799, 599, 1022, 766}, {0, 25, 25, 31, 31}},
+        // 600 x 450 window.
+        std::vector<MouseCase>{{1, 300, 225, 512, 384}, {1, 0, 0, 0, 0}, {1, 599, 449, 1022, 766},
+                               {1, 3, 3, 5, 5}},
+        // Mode 4: 1024 x 600 into 1366 x 768, x by 1.33398.
+        std::vector<MouseCase>{{4, 512, 300, 682, 383}, {4, 1023, 599, 1364, 766}, {4, 3, 3, 4, 3}},
+        // Mode 5: 800 x 600 into 1024 x 768.
+        std::vector<MouseCase>{{5, 400, 300, 511, 383}, {5, 401, 301, 513, 385}},
+        // Mode 3: back buffer and layout agree.
+        std::vector<MouseCase>{{3, 400, 300, 400, 300}, {3, 1023, 767, 1023, 767}}),
+    [](const auto& info) { return "config" + std::to_string(info.param.front().config); });
+
+TEST(Mouse, DisabledInputKeepsThePositionAndLeavesPressesForLater) {
+  Harness game;
+  start_in(game, 3);
+  InputState.input_enabled = 1;
+  game.mouse_backbuffer(100, 200);
+  game.step(1);
+  ASSERT_EQ(InputState.mouse_x, 100);
+  InputState.input_enabled = 0;
+  game.mouse_backbuffer(300, 400);
+  game.click();
+  game.button(1, true);
+  game.step(2);
+  EXPECT_EQ(InputState.mouse_x, 100);
+  EXPECT_EQ(InputState.mouse_y, 200);
+  EXPECT_EQ(InputState.mouse_hit_1, 0);
+  EXPECT_EQ(InputState.mouse_down_1, 0);
+  // The presses made meanwhile are reported by the first poll after enabling.
+  InputState.input_enabled = 1;
+  game.step(1);
+  EXPECT_EQ(InputState.mouse_x, 300);
+  EXPECT_EQ(InputState.mouse_hit_1, 2);
+  EXPECT_EQ(InputState.mouse_down_1, 1);
+  EXPECT_EQ(InputState.mouse_held_1, 1);
+}
+
+TEST(Mouse, HeldCountsFramesAndClicksActOnce) {
+  Harness game;
+  start_in(game, 3);
+  InputState.input_enabled = 1;
+  struct Frame { bool press, release; int hit, down, held; };
+  const Frame frames[] = {{true, false, 1, 1, 1}, {false, false, 0, 1, 2}, {false, false, 0, 1, 3},
+                          {false, true, 0, 0, 0}, {false, false, 0, 0, 0}};
+  int n = 0;
+  for (const Frame& f : frames) {
+    ++n;
+    if (f.press) game.button(1, true);
+    if (f.release) game.button(1, false);
+    game.step(1);
+    EXPECT_EQ(InputState.mouse_hit_1, f.hit) << "frame " << n;
+    EXPECT_EQ(InputState.mouse_down_1, f.down) << "frame " << n;
+    EXPECT_EQ(InputState.mouse_held_1, f.held) << "frame " << n;
+  }
+  game.button(2, true);
+  game.button(2, false);
+  game.step(1);
+  EXPECT_EQ(InputState.mouse_hit_2, 1);
+  EXPECT_EQ(InputState.mouse_hit_1, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+TEST(Keys, EscHeldFor65FramesIsAcceptedInFrames1_31_61) {
+  Harness game;
+  start_in(game, 3);
+  std::vector<int> accepted;
+  game.key(27, true);
+  for (int frame = 1; frame <= 65; ++frame) {
+    game.step(1);
+    EXPECT_EQ(InputState.key_esc, 1) << "frame " << frame;
+    if (InputState.key_esc == 1 && InputState.esc_delay == 30) accepted.push_back(frame);
+  }
+  EXPECT_EQ(accepted, (std::vector<int>{1, 31, 61}));
+  game.key(27, false);
+  game.step(1);
+  EXPECT_EQ(InputState.key_esc, 0);
+  EXPECT_EQ(InputState.esc_delay, 25);
+}
+
+TEST(Keys, ANewPressWithin30FramesWaitsForTheCounter) {
+  Harness game;
+  start_in(game, 3);
+  // frame -> key change before it (1 down, -1 up, 0 none)
+  std::vector<int> change(46, 0);
+  change[1] = 1;
+  change[5] = -1;
+  change[10] = 1;
+  change[20] = -1;
+  change[40] = 1;
+  std::vector<int> accepted;
+  for (int frame = 1; frame <= 45; ++frame) {
+    if (change[frame] == 1) game.key(27, true);
+    if (change[frame] == -1) game.key(27, false);
+    game.step(1);
+    if (InputState.key_esc == 1 && InputState.esc_delay == 30) accepted.push_back(frame);
+  }
+  // The press in frame 10 falls inside the 30 frames of frame 1's press.
+  EXPECT_EQ(accepted, (std::vector<int>{1, 40}));
+}
+
+TEST(Keys, FunctionKeysAreReadEveryFrame) {
+  Harness game;
+  start_in(game, 3);
+  struct K { int vk; int InputStateRecord::*field; };
+  const K keys[] = {{113, &InputStateRecord::key_f2}, {114, &InputStateRecord::key_f3},
+                    {115, &InputStateRecord::key_f4}, {118, &InputStateRecord::key_f7}};
+  for (const K& k : keys) {
+    game.key(k.vk, true);
+    game.step(1);
+    EXPECT_EQ(InputState.*k.field, 1) << k.vk;
+    game.step(1);
+    EXPECT_EQ(InputState.*k.field, 1) << k.vk << " while held";
+    game.key(k.vk, false);
+    game.step(1);
+    EXPECT_EQ(InputState.*k.field, 0) << k.vk;
+  }
+}
+
+// Replaces the linked texts folder by a copy the test may edit.
+fs::path own_texts(const Harness& game) {
+  const fs::path texts = game.program_folder() / "data" / "texts";
+  const fs::path target = fs::read_symlink(texts);
+  fs::remove(texts);
+  fs::copy(target, texts, fs::copy_options::recursive);
+  return texts / "menutexts.txt";
+}
+
+void replace_first(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string bytes = Harness::bytes_of(file);
+  const size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(Keys, F7HeldReloadsTheTextTablesEveryFrame) {
+  Harness game;
+  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
+  start_in(game, 3);
+  const fs::path menu = own_texts(game);
+  const Text before = menu_text(10, 1);
+  ASSERT_FALSE(before.empty());
+  const std::string old_word = ToLatin1(before);
+  // Stored lines are upper-cased on load; the file may hold either case.
+  std::string bytes = Harness::bytes_of(menu);
+  std::string upper = bytes;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const size_t at = upper.find(old_word);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, old_word.size(), std::string(old_word.size(), 'Q'));
+  std::ofstream(menu, std::ios::binary | std::ios::trunc) << bytes;
+
+  game.step(1);
+  EXPECT_EQ(menu_text(10, 1), before) << "read again without F7";
+  game.key(118, true);
+  game.step(1);
+  EXPECT_EQ(menu_text(10, 1), Text(before.size(), U'Q'));
+  replace_first(menu, std::string(old_word.size(), 'Q'), std::string(old_word.size(), 'Z'));
+  game.step(1);
+  EXPECT_EQ(menu_text(10, 1), Text(before.size(), U'Z')) << "every frame while held";
+  game.key(118, false);
+  replace_first(menu, std::string(old_word.size(), 'Z'), old_word);
+  game.step(1);
+  EXPECT_EQ(menu_text(10, 1), Text(before.size(), U'Z'));
+}
+
+// ---------------------------------------------------------------------------
+// Close request and suspend
+
+TEST(Close, CloseRequestOpensTheQuitDialogAndWritesTheSettings) {
+  Harness game;
+  start_in(game, 3);
+  fs::remove(game.save_folder() / "settings.txt");
+  Settings.music_volume = 123;
+  game.close_request();
+  game.step(1);
+  EXPECT_EQ(PopupState.id, 99);
+  EXPECT_EQ(PopupState.level, 1);  // nothing on the start-up screen shows popups
+  EXPECT_EQ(Harness::bytes_of(game.save_folder() / "settings.txt"),
+            "1\r\n3\r\n123\r\n280\r\n-1\r\n1\r\n-1\r\n");
+  // Only once per request.
+  PopupState = PopupStateRecord{};
+  game.step(1);
+  EXPECT_EQ(PopupState.id, 0);
+}
+
+struct SuspendCase {
+  int screen;
+  bool saves_player;
+};
+
+void PrintTo(const SuspendCase& c, std::ostream* os) { *os << "screen " << c.screen; }
+
+class Suspend : public ::testing::TestWithParam<SuspendCase> {};
+
+TEST_P(Suspend, FocusLossSavesPausesAndMinimisesOnce) {
+  const SuspendCase& c = GetParam();
+  Harness game;
+  start_in(game, 0);
+  ASSERT_EQ(Settings.first_run, 0);
+  ScreenState.screen_id = c.screen;
+  Settings.current_player = 3;
+  const fs::path profile = game.save_folder() / "players3.ppp";
+  const fs::path settings = game.save_folder() / "settings.txt";
+  fs::remove(profile);
+  fs::remove(settings);
+  const int minimised = WindowMinimizeCount();
+
+  game.focus(false);
+  game.step(1);
+  EXPECT_EQ(AppState.app_suspended, 2);
+  EXPECT_EQ(AppState.pause_state, 1);
+  EXPECT_EQ(WindowMinimizeCount(), minimised + 1);
+  EXPECT_EQ(fs::exists(profile), c.saves_player);
+  EXPECT_EQ(Harness::bytes_of(settings), "0\r\n1\r\n280\r\n280\r\n3\r\n1\r\n-1\r\n");
+
+  // Losing the focus again before the overlay was clicked does nothing more.
+  fs::remove(profile);
+  fs::remove(settings);
+  game.focus(false);
+  game.step(3);
+  EXPECT_EQ(WindowMinimizeCount(), minimised + 1);
+  EXPECT_FALSE(fs::exists(profile));
+  EXPECT_FALSE(fs::exists(settings));
+  EXPECT_EQ(AppState.pause_state, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Suspend,
+                         ::testing::Values(SuspendCase{SCREEN_STARTUP, true}, SuspendCase{SCREEN_SPLASH, true},
+                                           SuspendCase{SCREEN_MENU, true}, SuspendCase{SCREEN_GAME, true},
+                                           SuspendCase{SCREEN_MAP, false}, SuspendCase{SCREEN_TENT, false},
+                                           SuspendCase{SCREEN_STORY, false}),
+                         [](const auto& info) {
+                           return "screen" + std::to_string(info.param.screen < 0 ? -info.param.screen * 1000
+                                                                                  : info.param.screen);
+                         });
+
+TEST(Suspend, NoPlayerChosenSavesOnlyTheSettings) {
+  Harness game;
+  start_in(game, 0);
+  const auto before = Harness::list_files(game.save_root());
+  fs::remove(game.save_folder() / "settings.txt");
+  game.focus(false);
+  game.step(1);
+  EXPECT_EQ(Harness::list_files(game.save_root()), before);
+  EXPECT_EQ(AppState.app_suspended, 2);
+}
+
+TEST(Suspend, ResumeThenOverlayClickEndsThePauseAndTheNextLossCountsAgain) {
+  Harness game;
+  start_in(game, 0);
+  InputState.input_enabled = 1;
+  const int minimised = WindowMinimizeCount();
+  game.focus(false);
+  game.step(1);
+  ASSERT_EQ(AppState.pause_state, 1);
+  // While suspended the overlay does not take clicks.
+  game.click();
+  game.step(1);
+  EXPECT_EQ(AppState.pause_state, 1);
+  game.focus(true);
+  game.step(1);
+  EXPECT_EQ(AppState.app_suspended, 0);
+  EXPECT_EQ(AppState.pause_state, 1);
+  game.click();
+  game.step(1);
+  EXPECT_EQ(AppState.pause_state, -1);
+  game.focus(false);
+  game.step(1);
+  EXPECT_EQ(WindowMinimizeCount(), minimised + 2);
+}
+
+TEST(Suspend, ALossWhilePausedWaitsUntilTheGameRuns) {
+  Harness game;
+  start_in(game, 0);
+  Settings.current_player = 3;
+  const fs::path profile = game.save_folder() / "players3.ppp";
+  fs::remove(profile);
+  const int minimised = WindowMinimizeCount();
+  AppState.pause_state = 1;  // as a display change leaves it
+  game.focus(false);
+  game.step(2);
+  EXPECT_EQ(AppState.app_suspended, 1);
+  EXPECT_EQ(WindowMinimizeCount(), minimised);
+  EXPECT_FALSE(fs::exists(profile));
+  AppState.pause_state = -1;  // as the menu's inst routine does
+  game.step(1);
+  EXPECT_EQ(AppState.app_suspended, 2);
+  EXPECT_EQ(WindowMinimizeCount(), minimised + 1);
+  EXPECT_TRUE(fs::exists(profile));
+
+  // A resume that comes first cancels it: nothing saved, not minimised.
+  game.focus(true);
+  game.step(1);
+  AppState.pause_state = 1;
+  game.focus(false);
+  game.step(1);
+  game.focus(true);
+  game.step(1);
+  AppState.pause_state = -1;
+  game.step(1);
+  EXPECT_EQ(AppState.app_suspended, 0);
+  EXPECT_EQ(WindowMinimizeCount(), minimised + 1);
+}
+
+// ---------------------------------------------------------------------------
+// doall
+
+struct LayoutCase {
+  int config;
+  int width, height, cx, cy, offset;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "config " << c.config; }
+
+class LayoutOffsets : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutOffsets, SetEveryFrame) {
+  const LayoutCase& c = GetParam();
+  Harness game;
+  start_in(game, c.config);
+  Display.center_x = Display.center_y = Display.layout_x_offset = 12345;
+  game.step(1);
+  EXPECT_EQ(Display.screen_width, c.width);
+  EXPECT_EQ(Display.screen_height, c.height);
+  EXPECT_EQ(Display.center_x, c.cx);
+  EXPECT_EQ(Display.center_y, c.cy);
+  EXPECT_EQ(Display.layout_x_offset, c.offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, LayoutOffsets,
+                         ::testing::Values(LayoutCase{0, 1024, 768, 512, 384, -171},
+                                           LayoutCase{1, 1024, 768, 512, 384, -171},
+                                           LayoutCase{2, 1280, 768, 640, 384, -43},
+                                           LayoutCase{3, 1024, 768, 512, 384, -171},
+                                           LayoutCase{4, 1366, 768, 683, 384, 0},
+                                           LayoutCase{5, 1024, 768, 512, 384, -171},
+                                           LayoutCase{6, 640, 480, 320, 240, 0}));
+
+TEST(Doall, UpdatemusicRunsFromFrame31) {
+  Harness game;
+  start_in(game, 3);
+  SoundBank.music_current_volume = 0;
+  for (int frame = 1; frame <= 33; ++frame) {
+    SoundBank.played[5] = 1;
+    game.step(1);
+    ASSERT_EQ(FrameClock.frame_count, frame);
+    if (frame <= 30) {
+      EXPECT_EQ(SoundBank.played[5], 1) << "frame " << frame;
+      EXPECT_EQ(SoundBank.music_current_volume, 0) << "frame " << frame;
+    } else {
+      EXPECT_EQ(SoundBank.played[5], 0) << "frame " << frame;
+      EXPECT_EQ(SoundBank.music_current_volume, 5 * (frame - 30)) << "frame " << frame;
+    }
+  }
+}
+
+TEST(Doall, FrameCountAndFpsFollowTheClock) {
+  Harness game;
+  start_in(game, 3);
+  // The manual clock moves 20 ms per frame; the 1 Hz tick comes with frame 51.
+  game.step(50);
+  EXPECT_EQ(FrameClock.frame_count, 50);
+  EXPECT_EQ(FrameClock.fps, 0);
+  EXPECT_EQ(FrameClock.frames_this_second, 50);
+  game.step(1);
+  EXPECT_EQ(FrameClock.fps, 51);  // counted since start-up
+  EXPECT_EQ(FrameClock.last_tick, 1);
+  EXPECT_EQ(FrameClock.frames_this_second, 0);
+  game.step(50);
+  EXPECT_EQ(FrameClock.fps, 50);
+  EXPECT_EQ(FrameClock.last_tick, 2);
+  // A long stall: the next frame sees three ticks at once and is not made up for.
+  AdvanceClock(3'000'000);
+  game.step(1);
+  EXPECT_EQ(FrameClock.last_tick, 5);
+  EXPECT_EQ(FrameClock.fps, 1);
+  EXPECT_EQ(FrameClock.frame_count, 102);
+}
+
+TEST(Doall, StattimeCountsOnlyNewTicks) {
+  Harness game;
+  start_in(game, 3);
+  FrameClock.frames_this_second = 7;
+  FrameClock.last_tick = TimerTicks(FrameClock.fps_timer);
+  stattime();
+  EXPECT_EQ(FrameClock.frames_this_second, 8);
+  EXPECT_EQ(FrameClock.fps, 0);
+  FrameClock.last_tick = -1;
+  stattime();
+  EXPECT_EQ(FrameClock.fps, 9);
+  EXPECT_EQ(FrameClock.frames_this_second, 0);
+}
+
+// Number of pixels that are not black.
+int lit_pixels(const Harness& game) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  if (!game.back_buffer(px, w, h)) return -1;
+  int n = 0;
+  for (uint32_t p : px)
+    if (p & 0x00FFFFFF) ++n;
+  return n;
+}
+
+struct PauseCase {
+  int screen;
+  bool overlay;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << "screen " << c.screen; }
+
+class PauseOverlay : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(PauseOverlay, DrawnAndClickedAwayExceptOnSplashAndLoading) {
+  const PauseCase& c = GetParam();
+  Harness game;
+  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
+  start_in(game, 3);
+  UiImages.popup_background = LoadIm(U"data\\UI\\popup.png");
+  InputState.input_enabled = 1;
+  game.step(20);  // the start-up fade-in reaches full brightness
+  ScreenState.screen_id = c.screen;
+  game.step(1);
+  const int running = lit_pixels(game);
+  AppState.pause_state = 1;
+  game.step(1);
+  const int paused = lit_pixels(game);
+  if (c.overlay)
+    EXPECT_GT(paused, running + 10000) << "the overlay is drawn";
+  else
+    EXPECT_EQ(paused, running);
+  game.step(1);
+  EXPECT_EQ(AppState.pause_state, 1) << "no click, still paused";
+  game.click();
+  game.step(1);
+  EXPECT_EQ(AppState.pause_state, c.overlay ? -1 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PauseOverlay,
+                         ::testing::Values(PauseCase{SCREEN_STARTUP, true}, PauseCase{SCREEN_MENU, true},
+                                           PauseCase{SCREEN_MAP, true}, PauseCase{SCREEN_SPLASH, false},
+                                           PauseCase{SCREEN_LOADING, false}));
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+TEST(Cursor, DrawnAtThePointerUnlessTheSystemPointerIsChosen) {
+  Harness game;
+  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
+  start_in(game, 3);
+  InputState.input_enabled = 1;
+  game.step(20);
+  struct C { int mode, screen; bool drawn; };
+  const C cases[] = {{1, SCREEN_STARTUP, true}, {0, SCREEN_MENU, true},   {-1, SCREEN_MENU, false},
+                     {1, SCREEN_SPLASH, false}, {1, SCREEN_LOADING, false}};
+  for (const C& c : cases) {
+    Settings.cursor_mode = c.mode;
+    ScreenState.screen_id = c.screen;
+    game.mouse_backbuffer(300, 200);
+    game.step(1);
+    // The picture's top-left corner is the pointer: lit just right and below it.
+    bool lit = false;
+    for (int dy = 0; dy < 16 && !lit; ++dy)
+      for (int dx = 0; dx < 16 && !lit; ++dx) lit = (game.pixel(300 + dx, 200 + dy) & 0xFFFFFF) != 0;
+    EXPECT_EQ(lit, c.drawn) << "mode " << c.mode << " screen " << c.screen;
+    bool above = false;
+    for (int dx = -16; dx < 16; ++dx) above = above || (game.pixel(300 + dx, 195) & 0xFFFFFF) != 0;
+    EXPECT_FALSE(above) << "nothing above the hot spot";
+  }
+}
+
+TEST(Cursor, VisibleLatchesOnAPopupOrALongWin) {
+  struct C { int popup_level, won; int visible; };
+  const C cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 290, 0}, {0, 291, 1}};
+  for (const C& c : cases) {
+    Harness game;
+    start_in(game, 3);
+    PopupState.level = c.popup_level;
+    GameSession.won_counter = c.won;
+    game.step(1);
+    EXPECT_EQ(InputState.cursor_visible, c.visible) << c.popup_level << " " << c.won;
+    PopupState.level = 0;
+    GameSession.won_counter = 0;
+    game.step(1);
+    EXPECT_EQ(InputState.cursor_visible, c.visible) << "it never returns to 0";
+  }
+}
+
+TEST(Cursor, FadesInBelowTheCentreAfterTheLoadingScreen) {
+  Harness game;
+  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
+  start_in(game, 0);  // the 800 x 600 window
+  InputState.input_enabled = 1;
+  ScreenState.screen_id = SCREEN_MENU;
+  ScreenState.previous_screen = SCREEN_LOADING;
+  struct C { int menu_frame; float alpha; bool placed; };
+  const C cases[] = {{0, 0.0f, true}, {10, 0.5f, true}, {19, 0.95f, true}, {20, 1.0f, false}};
+  for (const C& c : cases) {
+    ScreenState.menu_frame = c.menu_frame;
+    game.mouse_backbuffer(10, 10);
+    game.step(1);
+    EXPECT_FLOAT_EQ(GetAlpha(), c.alpha) << c.menu_frame;
+    if (c.placed) {
+      EXPECT_EQ(InputState.mouse_x, 512);
+      EXPECT_EQ(InputState.mouse_y, 668);
+      // The pointer goes to the layout point in window pixels: 512 / 1.28, 668 / 1.28.
+      EXPECT_EQ(MouseX(), 400);
+      EXPECT_EQ(MouseY(), 521);
+    } else {
+      EXPECT_EQ(InputState.mouse_x, 12);  // 10 x 1.28
+      EXPECT_EQ(MouseX(), 10);
+    }
+  }
+}
+
+TEST(Cursor, WithoutThePictureTheWholeStepIsSkipped) {
+  Harness game(Harness::Options{false});
+  game.fake_desktop(1366, 768, kAllModes);
+  game.write_settings({"1", "3", "280", "280", "-1", "1", "-1"});
+  ASSERT_TRUE(game.start());
+  EXPECT_TRUE(UiImages.cursor == nullptr);
+  EXPECT_NE(std::find(game.output().begin(), game.output().end(), "error LoadIm data\\UI\\cursor.png"),
+            game.output().end())
+      << ::testing::PrintToString(game.output());
+  PopupState.level = 5;
+  ScreenState.screen_id = SCREEN_MENU;
+  ScreenState.previous_screen = SCREEN_LOADING;
+  InputState.mouse_x = 7;
+  game.step(1);
+  EXPECT_EQ(InputState.cursor_visible, 0);
+  EXPECT_EQ(InputState.mouse_x, 7);
+}
+
+}  // namespace

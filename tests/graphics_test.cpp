@@ -1,0 +1,495 @@
+// Drawing state, blends, transforms, clip and virtual resolution, checked on
+// the pixels SDL's software renderer leaves in the back buffer.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/file.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/video.h"
+#include "tests/support/pictures.h"
+
+using testpics::argb;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    dir_ = new testpics::TempDir();
+    const auto& d = dir_->path();
+    testpics::write_png_rgba(d / "white.png", 200, 100, testpics::filled(200, 100, argb(255, 255, 255)));
+    testpics::write_png_rgba(d / "square.png", 10, 10, testpics::filled(10, 10, argb(255, 255, 255)));
+    testpics::write_png_rgba(d / "bar.png", 10, 2, testpics::filled(10, 2, argb(255, 255, 255)));
+    testpics::write_png_rgba(d / "long.png", 20, 6, testpics::filled(20, 6, argb(255, 255, 255)));
+    testpics::write_png_rgba(d / "odd.png", 5, 3, testpics::filled(5, 3, argb(255, 255, 255)));
+    testpics::write_png_rgba(d / "mid.png", 10, 6, testpics::filled(10, 6, argb(255, 255, 255)));
+    // Quadrants: red top left, green top right, blue bottom left, white bottom right.
+    testpics::Argb q = testpics::filled(4, 4, argb(255, 255, 255));
+    testpics::fill_rect(q, 4, 0, 0, 2, 2, argb(255, 0, 0));
+    testpics::fill_rect(q, 4, 2, 0, 2, 2, argb(0, 255, 0));
+    testpics::fill_rect(q, 4, 0, 2, 2, 2, argb(0, 0, 255));
+    testpics::write_png_rgba(d / "quad.png", 4, 4, q);
+    testpics::write_png_rgba(d / "halfalpha.png", 10, 10, testpics::filled(10, 10, argb(255, 255, 255, 128)));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  void SetUp() override {
+    SetProgramFolder(dir_->path());
+    SetAutoMidHandle(0);
+    ASSERT_EQ(OpenGraphics(200, 100, 0), 1);
+    ResetState();
+    Cls();
+    white_ = LoadImage(U"white.png");
+    square_ = LoadImage(U"square.png");
+    ASSERT_TRUE(white_);
+    ASSERT_TRUE(square_);
+  }
+
+  static void ResetState() {
+    SetColor(255, 255, 255);
+    SetAlpha(1);
+    SetBlend(ALPHABLEND);
+    SetScale(1, 1);
+    SetRotation(0);
+  }
+
+  // Fills the whole back buffer with one colour.
+  void Background(int r, int g, int b) {
+    SetBlend(SOLIDBLEND);
+    SetColor(r, g, b);
+    const float sx = GraphicsWidth() / 200.0f, sy = GraphicsHeight() / 100.0f;
+    float vx = VirtualWidth() / GraphicsWidth(), vy = VirtualHeight() / GraphicsHeight();
+    SetScale(sx * vx, sy * vy);
+    DrawImage(white_, 0, 0);
+    ResetState();
+  }
+
+  Rgb At(int x, int y) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(ReadBackBuffer(px, w, h));
+    if (x < 0 || y < 0 || x >= w || y >= h) {
+      ADD_FAILURE() << "pixel " << x << "," << y << " outside " << w << "x" << h;
+      return {-1, -1, -1};
+    }
+    const uint32_t p = px[static_cast<size_t>(y) * w + x];
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+  }
+
+  bool Lit(int x, int y) {
+    const Rgb c = At(x, y);
+    return c.r + c.g + c.b > 0;
+  }
+
+  static void ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what << " got " << got;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what << " got " << got;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what << " got " << got;
+  }
+
+  static testpics::TempDir* dir_;
+  TImage white_, square_;
+};
+
+testpics::TempDir* GraphicsTest::dir_ = nullptr;
+
+TEST_F(GraphicsTest, DrawingWithoutDisplayDoesNothingAndPicturesWaitForIt) {
+  CloseGraphics();
+  TImage early = LoadImage(U"square.png");  // before any renderer exists
+  ASSERT_TRUE(early);
+  std::vector<uint32_t> px;
+  int w = 1, h = 1;
+  Cls();
+  SetViewport(0, 0, 10, 10);
+  SetVirtualResolution(100, 100);
+  DrawImage(early, 5, 5);
+  Flip(1);
+  EXPECT_FALSE(ReadBackBuffer(px, w, h));
+  EXPECT_EQ(GraphicsWidth(), 0);
+
+  ASSERT_EQ(OpenGraphics(200, 100, 0), 1);
+  SetColor(255, 255, 255);
+  DrawImage(early, 5, 5);
+  ExpectNear(At(5, 5), {255, 255, 255}, 0, "drawn once the display exists");
+  ExpectNear(At(15, 5), {0, 0, 0}, 0, "outside");
+  // square_ got its texture on the old renderer's generation: still drawable.
+  DrawImage(square_, 50, 50);
+  EXPECT_TRUE(Lit(55, 55));
+}
+
+TEST_F(GraphicsTest, ColourComponentsClampTo0And255) {
+  struct Case {
+    int r, g, b;
+    Rgb want;
+  } cases[] = {
+      {256, -16, 128, {255, 0, 128}},  // what the screen fade passes
+      {-1, 300, 255, {0, 255, 255}},
+      {100, 200, 50, {100, 200, 50}},
+      {0, 0, 0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Cls();
+    SetColor(c.r, c.g, c.b);
+    DrawImage(square_, 20, 20);
+    ExpectNear(At(25, 25), c.want, 0, "colour");
+    int r, g, b;
+    GetColor(r, g, b);
+    ExpectNear({r, g, b}, c.want, 0, "GetColor");
+  }
+}
+
+TEST_F(GraphicsTest, AlphaBlendMixesAndAlphaClampsWhileGetAlphaKeepsTheValue) {
+  struct Case {
+    float alpha;
+    Rgb want;  // blue over red (200, 0, 0)
+  } cases[] = {
+      {0.25f, {150, 0, 64}},
+      {0.5f, {100, 0, 128}},
+      {1.7f, {0, 0, 255}},    // drawn as 1
+      {-0.5f, {200, 0, 0}},  // drawn as 0
+  };
+  for (const Case& c : cases) {
+    Background(200, 0, 0);
+    SetColor(0, 0, 255);
+    SetAlpha(c.alpha);
+    EXPECT_FLOAT_EQ(GetAlpha(), c.alpha);
+    DrawImage(square_, 20, 20);
+    ExpectNear(At(25, 25), c.want, 2, "alpha blend");
+    ExpectNear(At(35, 25), {200, 0, 0}, 0, "beside the picture");
+  }
+  // The picture's own alpha times the drawing alpha.
+  Background(200, 0, 0);
+  SetAlpha(0.5f);
+  DrawImage(LoadImage(U"halfalpha.png"), 20, 20);
+  ExpectNear(At(25, 25), {200 + (255 - 200) / 4, 64, 64}, 3, "picture alpha 128 at alpha 0.5");
+}
+
+TEST_F(GraphicsTest, AdditiveBlendAddsSourceTimesAlpha) {
+  struct Case {
+    Rgb below, colour;
+    float alpha;
+    Rgb want;
+  } cases[] = {
+      {{100, 50, 0}, {100, 100, 100}, 0.5f, {150, 100, 50}},
+      {{100, 50, 0}, {100, 100, 100}, 1.0f, {200, 150, 100}},
+      {{200, 200, 10}, {255, 100, 0}, 1.0f, {255, 255, 10}},  // saturates
+      {{10, 20, 30}, {255, 255, 255}, 0.0f, {10, 20, 30}},
+  };
+  for (const Case& c : cases) {
+    Background(c.below.r, c.below.g, c.below.b);
+    SetBlend(LIGHTBLEND);
+    EXPECT_EQ(GetBlend(), LIGHTBLEND);
+    SetColor(c.colour.r, c.colour.g, c.colour.b);
+    SetAlpha(c.alpha);
+    DrawImage(square_, 20, 20);
+    ExpectNear(At(25, 25), c.want, 2, "additive");
+  }
+}
+
+TEST_F(GraphicsTest, SolidBlendIgnoresAlpha) {
+  for (float alpha : {0.0f, 0.2f, 1.0f}) {
+    Background(200, 0, 0);
+    SetBlend(SOLIDBLEND);
+    SetColor(10, 200, 30);
+    SetAlpha(alpha);
+    DrawImage(square_, 20, 20);
+    ExpectNear(At(25, 25), {10, 200, 30}, 0, "solid");
+    // A half-transparent picture is copied, not blended.
+    DrawImage(LoadImage(U"halfalpha.png"), 40, 20);
+    ExpectNear(At(45, 25), {10, 200, 30}, 0, "solid over picture alpha");
+  }
+}
+
+// The quadrant picture: red top left, green top right, blue bottom left.
+struct TransformCase {
+  const char* name;
+  float sx, sy, rotation;
+  bool mid_handle;
+  struct Probe {
+    int x, y;
+    Rgb want;
+  } probes[4];
+};
+
+TEST_F(GraphicsTest, ScaleMirrorsAndRotationTurnsClockwiseAboutTheHandle) {
+  const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, black{0, 0, 0};
+  const TransformCase cases[] = {
+      {"plain", 1, 1, 0, false, {{20, 10, red}, {22, 10, green}, {20, 12, blue}, {19, 10, black}}},
+      {"mirror x", -1, 1, 0, false, {{19, 10, red}, {17, 10, green}, {19, 12, blue}, {20, 10, black}}},
+      {"mirror y", 1, -1, 0, false, {{20, 9, red}, {22, 9, green}, {20, 7, blue}, {20, 10, black}}},
+      {"mirror both x2", -2, -2, 0, false, {{18, 8, red}, {14, 8, green}, {18, 4, blue}, {21, 8, black}}},
+      // (u, v) -> (x - v, y + u): the top edge turns down the left side.
+      {"quarter turn", 1, 1, 90, false, {{19, 10, red}, {19, 13, green}, {16, 10, blue}, {21, 10, black}}},
+      // Scaled pictures are filtered: probe inside each quadrant.
+      {"quarter turn x2", 2, 2, 90, false, {{18, 11, red}, {18, 15, green}, {14, 11, blue}, {21, 11, black}}},
+      {"turn back", 1, 1, -90, false, {{20, 9, red}, {20, 7, green}, {22, 9, blue}, {19, 9, black}}},
+      // About the centre: red lands bottom right.
+      {"half turn mid", 1, 1, 180, true, {{21, 11, red}, {19, 11, green}, {21, 9, blue}, {22, 11, black}}},
+      {"mirror x mid", -1, 1, 0, true, {{21, 8, red}, {19, 8, green}, {21, 10, blue}, {22, 10, black}}},
+  };
+  for (const TransformCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetAutoMidHandle(c.mid_handle ? 1 : 0);
+    TImage quad = LoadImage(U"quad.png");
+    ASSERT_TRUE(quad);
+    Cls();
+    SetScale(c.sx, c.sy);
+    SetRotation(c.rotation);
+    DrawImage(quad, 20, 10);
+    for (const auto& p : c.probes) {
+      std::string where = std::to_string(p.x) + "," + std::to_string(p.y);
+      ExpectNear(At(p.x, p.y), p.want, 0, where.c_str());
+    }
+    float sx, sy;
+    GetScale(sx, sy);
+    EXPECT_EQ(sx, c.sx);
+    EXPECT_EQ(sy, c.sy);
+    EXPECT_EQ(GetRotation(), c.rotation);
+    ResetState();
+  }
+}
+
+TEST_F(GraphicsTest, FreeAnglesTurnClockwise) {
+  TImage bar = LoadImage(U"long.png");  // 20 x 6
+  SetImageHandle(bar, 0, 3);
+  struct Case {
+    float angle;
+    int x, y;          // on the turned bar near its far end
+    int off_x, off_y;  // where the other direction would put it
+  } cases[] = {{45, 62, 62, 62, 38}, {-45, 62, 38, 62, 62}, {135, 38, 62, 62, 62}};
+  for (const Case& c : cases) {
+    Cls();
+    SetRotation(c.angle);
+    DrawImage(bar, 50, 50);
+    EXPECT_TRUE(Lit(c.x, c.y)) << c.angle;
+    EXPECT_FALSE(Lit(c.off_x, c.off_y)) << c.angle;
+    EXPECT_FALSE(Lit(65, 50)) << c.angle;  // the unturned bar
+  }
+}
+
+TEST_F(GraphicsTest, AutoMidHandleCentresPicturesLoadedWhileOn) {
+  SetAutoMidHandle(1);
+  EXPECT_EQ(GetAutoMidHandle(), 1);
+  TImage mid = LoadImage(U"mid.png");  // 10 x 6
+  TImage odd = LoadImage(U"odd.png");  // 5 x 3
+  SetAutoMidHandle(0);
+  TImage plain = LoadImage(U"mid.png");
+  ASSERT_TRUE(mid && odd && plain);
+  EXPECT_FLOAT_EQ(ImageHandleX(mid), 5);
+  EXPECT_FLOAT_EQ(ImageHandleY(mid), 3);
+  EXPECT_FLOAT_EQ(ImageHandleX(odd), 2.5f);
+  EXPECT_FLOAT_EQ(ImageHandleY(odd), 1.5f);
+  EXPECT_FLOAT_EQ(ImageHandleX(plain), 0);
+  EXPECT_FLOAT_EQ(ImageHandleY(plain), 0);
+
+  DrawImage(mid, 50, 50);  // covers 45..54 x 47..52
+  EXPECT_TRUE(Lit(45, 47));
+  EXPECT_TRUE(Lit(54, 52));
+  EXPECT_FALSE(Lit(44, 50));
+  EXPECT_FALSE(Lit(55, 50));
+  EXPECT_FALSE(Lit(50, 46));
+  EXPECT_FALSE(Lit(50, 53));
+  Cls();
+  DrawImage(plain, 50, 50);
+  EXPECT_TRUE(Lit(50, 50));
+  EXPECT_FALSE(Lit(49, 50));
+
+  // A handle set later moves the picture.
+  SetImageHandle(plain, 10, 6);
+  Cls();
+  DrawImage(plain, 50, 50);
+  EXPECT_TRUE(Lit(40, 44));
+  EXPECT_TRUE(Lit(49, 49));
+  EXPECT_FALSE(Lit(50, 50));
+}
+
+TEST_F(GraphicsTest, ViewportClipsInLayoutUnits) {
+  struct Case {
+    float vw, vh;  // virtual resolution (the back buffer is 200 x 100)
+    int x, y, w, h;
+  } cases[] = {{200, 100, 10, 20, 30, 40}, {100, 50, 5, 10, 15, 20}};
+  for (const Case& c : cases) {
+    SetVirtualResolution(c.vw, c.vh);
+    Cls();
+    SetViewport(c.x, c.y, c.w, c.h);
+    SetScale(2, 2);
+    DrawImage(white_, 0, 0);
+    // Both cases clip to back-buffer pixels 10..39 x 20..59.
+    EXPECT_TRUE(Lit(10, 20)) << c.vw;
+    EXPECT_TRUE(Lit(39, 59)) << c.vw;
+    EXPECT_FALSE(Lit(9, 30)) << c.vw;
+    EXPECT_FALSE(Lit(40, 30)) << c.vw;
+    EXPECT_FALSE(Lit(20, 19)) << c.vw;
+    EXPECT_FALSE(Lit(20, 60)) << c.vw;
+    SetScale(1, 1);
+  }
+  // An empty viewport draws nothing; Cls clears everything whatever the clip.
+  SetVirtualResolution(200, 100);
+  Background(0, 0, 200);
+  SetViewport(10, 10, 0, 5);
+  DrawImage(square_, 10, 10);
+  ExpectNear(At(12, 12), {0, 0, 200}, 0, "empty viewport");
+  SetViewport(10, 10, 5, 5);
+  Cls();
+  ExpectNear(At(100, 50), {0, 0, 0}, 0, "cleared outside the viewport");
+}
+
+TEST_F(GraphicsTest, VirtualResolutionStretchesEachAxisByItsOwnFactor) {
+  SetVirtualResolution(100, 100);  // x2 across, x1 down
+  EXPECT_FLOAT_EQ(VirtualWidth(), 100);
+  EXPECT_FLOAT_EQ(VirtualHeight(), 100);
+  DrawImage(square_, 10, 10);  // back-buffer 20..39 x 10..19
+  EXPECT_TRUE(Lit(20, 10));
+  EXPECT_TRUE(Lit(39, 19));
+  EXPECT_FALSE(Lit(19, 15));
+  EXPECT_FALSE(Lit(40, 15));
+  EXPECT_FALSE(Lit(30, 20));
+
+  // Turned a quarter: the bar's length runs down (x1), its width across (x2).
+  Cls();
+  SetRotation(90);
+  DrawImage(LoadImage(U"bar.png"), 50, 50);  // 10 x 2 -> 96..99 x 50..59
+  EXPECT_TRUE(Lit(96, 50));
+  EXPECT_TRUE(Lit(99, 59));
+  EXPECT_FALSE(Lit(95, 55));
+  EXPECT_FALSE(Lit(100, 55));
+  EXPECT_FALSE(Lit(97, 60));
+
+  // Reopening the display starts again from the back-buffer size.
+  OpenGraphics(200, 100, 0);
+  EXPECT_FLOAT_EQ(VirtualWidth(), 200);
+}
+
+TEST_F(GraphicsTest, AbsentPicturesAndFramesOutOfRangeDrawNothing) {
+  DrawImage(nullptr, 10, 10);
+  DrawImage(square_, 10, 10, 1);
+  DrawImage(square_, 10, 10, -1);
+  DrawImage(square_, 1e20f, 10);
+  DrawImage(square_, -1e20f, -1e20f);
+  DrawImage(square_, std::nanf(""), 10);
+  SetScale(std::nanf(""), 1);
+  DrawImage(square_, 10, 10);
+  SetScale(0, 1);
+  DrawImage(square_, 10, 10);
+  SetScale(1, 1);
+  std::vector<uint32_t> px;
+  int w, h;
+  ASSERT_TRUE(ReadBackBuffer(px, w, h));
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 100);
+  for (uint32_t p : px) ASSERT_EQ(p & 0xFFFFFFu, 0u);
+}
+
+TEST_F(GraphicsTest, PicturesStayDrawableAcrossDisplayChanges) {
+  struct Mode {
+    int w, h, depth;
+  } modes[] = {{320, 240, 0}, {160, 120, 32}, {200, 100, 0}, {640, 384, 32}};
+  SDL_Window* first = PlatformWindow();
+  SDL_Renderer* renderer = PlatformRenderer();
+  for (const Mode& m : modes) {
+    ASSERT_EQ(OpenGraphics(m.w, m.h, m.depth), 1);
+    EXPECT_EQ(PlatformWindow(), first) << "one window for the run";
+    EXPECT_EQ(PlatformRenderer(), renderer);
+    EXPECT_EQ(GraphicsWidth(), m.w);
+    EXPECT_EQ(GraphicsHeight(), m.h);
+    EXPECT_EQ(GraphicsIsFullscreen(), m.depth ? 1 : 0);
+    EXPECT_FALSE(Lit(m.w - 1, m.h - 1)) << "a reopened back buffer starts black";
+    SetColor(0, 255, 0);
+    DrawImage(square_, 3, 3);
+    ExpectNear(At(7, 7), {0, 255, 0}, 0, "after reopening");
+    SetScale(1.5f, 1.5f);
+    DrawImage(square_, m.w - 20.0f, m.h - 20.0f);
+    SetScale(1, 1);
+    EXPECT_TRUE(Lit(m.w - 10, m.h - 10));
+    Flip(0);
+    EXPECT_GE(IgnoreFocusUntil(), SDL_GetTicks() + 300) << "own reopen's focus changes are dropped";
+  }
+}
+
+TEST_F(GraphicsTest, FullScreenLetterboxesTheBackBufferInTheDesktop) {
+  ASSERT_EQ(OpenGraphics(640, 384, 32), 1);  // 5:3 in a wider or squarer desktop
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(PlatformWindow(), &ww, &wh);
+  ASSERT_TRUE(ww > 640 || wh > 384) << "shown on the whole desktop";
+  const double s = std::min(ww / 640.0, wh / 384.0);
+  const int shown_w = static_cast<int>(std::lround(640 * s)), shown_h = static_cast<int>(std::lround(384 * s));
+  const int left = (ww - shown_w) / 2, top = (wh - shown_h) / 2;
+  int bx, by;
+  WindowToBackBuffer(left, top, bx, by);
+  EXPECT_EQ(bx, 0);
+  EXPECT_EQ(by, 0);
+  WindowToBackBuffer(left + shown_w / 2, top + shown_h / 2, bx, by);
+  EXPECT_NEAR(bx, 320, 1);
+  EXPECT_NEAR(by, 192, 1);
+  WindowToBackBuffer(left + shown_w - 1, top + shown_h - 1, bx, by);
+  EXPECT_NEAR(bx, 639, 1);
+  EXPECT_NEAR(by, 383, 1);
+  for (int probe : {0, 100, 320, 639}) {
+    int wx, wy;
+    BackBufferToWindow(probe, probe * 383 / 639, wx, wy);
+    WindowToBackBuffer(wx, wy, bx, by);
+    EXPECT_EQ(bx, probe);
+    EXPECT_EQ(by, probe * 383 / 639);
+  }
+  // What Flip shows: the back buffer scaled into the middle, black bars around it.
+  Background(255, 255, 255);
+  Flip(0);
+  SDL_Renderer* r = PlatformRenderer();
+  SDL_SetRenderTarget(r, nullptr);  // peek at the window (software renderer keeps it)
+  std::vector<uint32_t> shown(static_cast<size_t>(ww) * wh);
+  ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), ww * 4), 0);
+  Flip(0);  // back to drawing into the back buffer
+  auto shown_at = [&](int x, int y) { return shown[static_cast<size_t>(y) * ww + x] & 0xFFFFFFu; };
+  EXPECT_EQ(shown_at(ww / 2, wh / 2), 0xFFFFFFu);
+  EXPECT_EQ(shown_at(left + 1, top + 1), 0xFFFFFFu);
+  EXPECT_EQ(shown_at(left + shown_w - 2, top + shown_h - 2), 0xFFFFFFu);
+  if (top > 0) {
+    EXPECT_EQ(shown_at(ww / 2, top - 1), 0u);
+  } else if (left > 0) {
+    EXPECT_EQ(shown_at(left - 1, wh / 2), 0u);
+  }
+
+  // Back in a window the mapping is one to one.
+  ASSERT_EQ(OpenGraphics(200, 100, 0), 1);
+  WindowToBackBuffer(37, 61, bx, by);
+  EXPECT_EQ(bx, 37);
+  EXPECT_EQ(by, 61);
+}
+
+TEST_F(GraphicsTest, ModeExistsWhenListedAt32BitsOrFittingTheDesktop) {
+  SetFakeDesktop(1024, 768, {{1366, 768, 32}, {1280, 768, 16}, {640, 480, 32}});
+  EXPECT_EQ(DesktopWidth(), 1024);
+  EXPECT_EQ(DesktopHeight(), 768);
+  struct Case {
+    int w, h, want;
+  } cases[] = {
+      {1366, 768, 1},  // listed, larger than the desktop
+      {1280, 768, 0},  // listed only at 16 bits and too wide
+      {1024, 768, 1},  // the desktop itself
+      {800, 600, 1},   // fits
+      {1024, 769, 0},
+      {1920, 1080, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GraphicsModeExists(c.w, c.h, 32, 0), c.want) << c.w << "x" << c.h;
+  ClearFakeDesktop();
+  const int dw = DesktopWidth(), dh = DesktopHeight();
+  EXPECT_GT(dw, 0);
+  EXPECT_EQ(GraphicsModeExists(dw, dh, 32, 0), 1);
+}
+
+}  // namespace

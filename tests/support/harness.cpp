@@ -1,0 +1,410 @@
+#include "tests/support/harness.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <system_error>
+
+#include "frame/body.h"
+#include "frame/display.h"
+#include "frame/popups.h"
+#include "frame/screens.h"
+#include "frame/settings.h"
+#include "gameplay/session.h"
+#include "platform/audio.h"
+#include "platform/file.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "platform/video.h"
+#include "services/images.h"
+#include "services/sound.h"
+
+#if __has_include("tools/sampledata/sampledata.h")
+#include "tools/sampledata/sampledata.h"
+#define HARNESS_HAS_SAMPLE_DATA 1
+#else
+#define HARNESS_HAS_SAMPLE_DATA 0
+#endif
+
+namespace fs = std::filesystem;
+
+namespace harness {
+
+namespace {
+
+fs::path make_temp_dir(const char* prefix) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return fs::path();
+  return fs::path(buf.data());
+}
+
+// The sample data of this test binary. It is written once and kept beside the
+// executable, keyed by the executable's time stamp, so that the many processes
+// of one test run (ctest starts one per case) share it; a rebuilt binary
+// writes it again and drops the old copy. Without a writable build folder a
+// private copy is written and removed at exit.
+struct SharedData {
+  fs::path folder;
+  bool owned = false;
+  SharedData() {
+#if HARNESS_HAS_SAMPLE_DATA
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) folder = cached(exe);
+    if (folder.empty()) {
+      folder = make_temp_dir("tolvaro-sample-");
+      owned = true;
+      if (!folder.empty() && !write_sample_data(folder)) {
+        fs::remove_all(folder, ec);
+        folder.clear();
+      }
+    }
+#endif
+  }
+  ~SharedData() {
+    std::error_code ec;
+    if (owned && !folder.empty()) fs::remove_all(folder, ec);
+  }
+
+#if HARNESS_HAS_SAMPLE_DATA
+  static fs::path cached(const fs::path& exe) {
+    std::error_code ec;
+    const auto stamp = fs::last_write_time(exe, ec);
+    if (ec) return fs::path();
+    const fs::path cache = exe.parent_path() / "sampledata-cache";
+    fs::create_directories(cache, ec);
+    const std::string name = exe.filename().string();
+    const fs::path final_dir =
+        cache / (name + "-" + std::to_string(stamp.time_since_epoch().count()));
+    const int lock = open((cache / (name + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0) return fs::path();
+    flock(lock, LOCK_EX);
+    if (!fs::is_directory(final_dir / "data", ec)) {
+      // Older copies of this binary's data go first.
+      for (const auto& entry : fs::directory_iterator(cache, ec))
+        if (entry.is_directory() && entry.path().filename().string().rfind(name + "-", 0) == 0)
+          fs::remove_all(entry.path(), ec);
+      const fs::path work = cache / (name + ".writing");
+      fs::remove_all(work, ec);
+      fs::create_directories(work, ec);
+      if (!ec && write_sample_data(work)) fs::rename(work, final_dir, ec);
+      if (ec) fs::remove_all(work, ec);
+    }
+    const bool ok = fs::is_directory(final_dir / "data", ec);
+    flock(lock, LOCK_UN);
+    close(lock);
+    return ok ? final_dir : fs::path();
+  }
+#endif
+};
+
+[[noreturn]] void throw_ended() { throw ProgramEnded{}; }
+
+// The routine tables as the game was built, so a test that plugs in its own
+// routines does not leave them for the next.
+struct Tables {
+  std::array<ScreenRoutine, SCREEN_ROUTINE_COUNT> screens;
+  std::array<PopupHandler, POPUP_HANDLER_COUNT> popups;
+};
+const Tables& original_tables() {
+  static const Tables tables = [] {
+    Tables t;
+    std::copy(std::begin(ScreenRoutines), std::end(ScreenRoutines), t.screens.begin());
+    std::copy(std::begin(PopupHandlers), std::end(PopupHandlers), t.popups.begin());
+    return t;
+  }();
+  return tables;
+}
+
+void reset_records() {
+  const Tables& t = original_tables();
+  std::copy(t.screens.begin(), t.screens.end(), std::begin(ScreenRoutines));
+  std::copy(t.popups.begin(), t.popups.end(), std::begin(PopupHandlers));
+  AppState = AppStateRecord{};
+  FrameClock = FrameClockRecord{};
+  InputState = InputStateRecord{};
+  Display = DisplayRecord{};
+  Settings = SettingsRecord{};
+  ScreenState = ScreenStateRecord{};
+  PopupState = PopupStateRecord{};
+  UiImages = UiImagesRecord{};
+  SoundBank = SoundBankRecord{};
+  GameSession = GameSessionRecord{};
+}
+
+const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+
+}  // namespace
+
+fs::path shared_sample_data() {
+  static SharedData data;
+  return data.folder;
+}
+
+// ---------------------------------------------------------------------------
+
+StdoutCapture::StdoutCapture() {
+  std::fflush(stdout);
+  std::cout.flush();
+  const fs::path dir = fs::temp_directory_path();
+  std::string tmpl = (dir / "tolvaro-out-XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  file_fd_ = mkstemp(buf.data());
+  if (file_fd_ < 0) return;
+  file_ = buf.data();
+  saved_fd_ = dup(STDOUT_FILENO);
+  dup2(file_fd_, STDOUT_FILENO);
+}
+
+std::string StdoutCapture::take() {
+  if (file_fd_ < 0) return std::string();
+  std::fflush(stdout);
+  std::cout.flush();
+  if (saved_fd_ >= 0) {
+    dup2(saved_fd_, STDOUT_FILENO);
+    close(saved_fd_);
+    saved_fd_ = -1;
+  }
+  std::string text;
+  Harness::read_bytes(file_, text);
+  close(file_fd_);
+  file_fd_ = -1;
+  std::error_code ec;
+  fs::remove(file_, ec);
+  return text;
+}
+
+StdoutCapture::~StdoutCapture() { take(); }
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// ---------------------------------------------------------------------------
+
+Harness::Harness() : Harness(Options{}) {}
+
+Harness::Harness(Options options) : options_(options) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  const fs::path data = options_.sample_data ? shared_sample_data() : fs::path();
+
+  reset_records();
+  ResetInput();
+  ResetTimers();
+  ClearFakeDesktop();
+  ReleaseNamedLock();
+
+  root_ = make_temp_dir("tolvaro-run-");
+  fs::create_directories(program_folder() / "data");
+  fs::create_directories(save_root());
+  fs::create_directories(lock_folder());
+  if (!data.empty()) {
+    // Each test gets its own data folder of links, so what the game writes
+    // there (the fallback save folder) stays with the test.
+    for (const auto& entry : fs::directory_iterator(data / "data"))
+      fs::create_symlink(entry.path(), program_folder() / "data" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(data))
+      if (entry.path().filename() != "data")
+        fs::create_symlink(entry.path(), program_folder() / entry.path().filename());
+  }
+
+  for (int i = 0; i < 2; ++i) {
+    const char* old = std::getenv(kEnvNames[i]);
+    had_env_[i] = old != nullptr;
+    if (old) saved_env_[i] = old;
+  }
+  setenv(kEnvNames[0], save_root().c_str(), 1);
+  setenv(kEnvNames[1], lock_folder().c_str(), 1);
+
+  SetProgramFolder(program_folder());
+  SetManualClock(true);
+  SetEndProgramHandler(throw_ended);
+}
+
+Harness::~Harness() {
+  SetEndProgramHandler(nullptr);
+  ReleaseNamedLock();
+  CloseAudio();
+  CloseGraphics();
+  ClearFakeDesktop();
+  ResetInput();
+  ResetTimers();
+  reset_records();
+  for (int i = 0; i < 2; ++i) {
+    if (had_env_[i])
+      setenv(kEnvNames[i], saved_env_[i].c_str(), 1);
+    else
+      unsetenv(kEnvNames[i]);
+  }
+  std::error_code ec;
+  if (!root_.empty()) fs::remove_all(root_, ec);
+}
+
+fs::path Harness::save_folder() const { return save_root() / "vendelhaus" / "Tolvaro-v-0-0-14"; }
+
+void Harness::write_settings(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  write_save_file("settings.txt", bytes);
+}
+
+void Harness::write_save_file(const std::string& name, const std::string& bytes) {
+  fs::create_directories(save_folder());
+  std::ofstream out(save_folder() / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Harness::fake_desktop(int width, int height, const std::vector<FakeMode>& modes) {
+  SetFakeDesktop(width, height, modes);
+}
+
+void Harness::run_captured(const std::function<void()>& body) {
+  StdoutCapture capture;
+  try {
+    body();
+  } catch (const ProgramEnded&) {
+    ended_ = true;
+  }
+  for (std::string& line : split_lines(capture.take())) output_.push_back(std::move(line));
+}
+
+bool Harness::start() {
+  bool ok = false;
+  run_captured([&] { ok = startup(); });
+  started_ = ok && !ended_;
+  return started_;
+}
+
+int Harness::step(int n, const std::function<void(int)>& before_frame) {
+  int run = 0;
+  for (int i = 1; i <= n && !ended_; ++i) {
+    if (before_frame) before_frame(i);
+    run_captured([] { run_frame(); });
+    ++run;
+    ++frames_run_;
+    if (AppState.quit_requested == 1) break;
+  }
+  return run;
+}
+
+void Harness::mouse_window(int window_x, int window_y) { InjectMouseMove(window_x, window_y); }
+
+void Harness::mouse_backbuffer(int x, int y) {
+  int wx = x, wy = y;
+  BackBufferToWindow(x, y, wx, wy);
+  // When the back buffer is scaled into a larger window, take a window pixel
+  // that the platform maps back onto exactly this back-buffer pixel.
+  auto lands = [&](int cx, int cy) {
+    int bx = 0, by = 0;
+    WindowToBackBuffer(cx, cy, bx, by);
+    return bx == x && by == y;
+  };
+  if (!lands(wx, wy)) {
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+      for (int dx = -2; dx <= 2 && !found; ++dx)
+        if (lands(wx + dx, wy + dy)) {
+          wx += dx;
+          wy += dy;
+          found = true;
+        }
+  }
+  InjectMouseMove(wx, wy);
+}
+
+void Harness::mouse_layout(int x, int y) {
+  float fx, fy;
+  mouse_factors(fx, fy);
+  auto pixel_for = [](int layout, float f) {
+    const double fd = static_cast<double>(f);
+    int b = static_cast<int>(std::floor(layout / fd));
+    while (static_cast<int>(b * fd) < layout) ++b;
+    while (b > 0 && static_cast<int>((b - 1) * fd) >= layout) --b;
+    return b;
+  };
+  mouse_backbuffer(pixel_for(x, fx), pixel_for(y, fy));
+}
+
+void Harness::button(int b, bool down) { InjectMouseButton(b, down); }
+
+void Harness::click(int b) {
+  InjectMouseButton(b, true);
+  InjectMouseButton(b, false);
+}
+
+void Harness::key(int vk, bool down) { InjectKey(vk, down); }
+
+void Harness::type(const char* utf8) { InjectText(utf8); }
+
+void Harness::focus(bool gained) {
+  // The platform drops focus changes right after its own display reopen.
+  while (SDL_GetTicks() < IgnoreFocusUntil()) SDL_Delay(5);
+  InjectFocus(gained);
+}
+
+void Harness::close_request() { InjectCloseRequest(); }
+
+bool Harness::read_bytes(const fs::path& file, std::string& bytes) {
+  bytes.clear();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::string Harness::bytes_of(const fs::path& file) {
+  std::string bytes;
+  read_bytes(file, bytes);
+  return bytes;
+}
+
+std::vector<std::string> Harness::list_files(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return files;
+  for (auto it = fs::recursive_directory_iterator(folder, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec) && !it->is_symlink(ec))
+      files.push_back(fs::relative(it->path(), folder, ec).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool Harness::back_buffer(std::vector<uint32_t>& pixels, int& width, int& height) const {
+  return ReadBackBuffer(pixels, width, height);
+}
+
+uint32_t Harness::pixel(int x, int y) const {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!ReadBackBuffer(pixels, w, h) || x < 0 || y < 0 || x >= w || y >= h) return 0;
+  return pixels[static_cast<size_t>(y) * w + x];
+}
+
+}  // namespace harness

@@ -1,0 +1,23 @@
+// The generator's parts, one a concern; each writes below the data folder
+// and prints one line before it returns false.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sampledata {
+
+// Creates the parent folders and writes the bytes.
+bool write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+bool write_bytes(const std::filesystem::path& file, const std::string& bytes);
+
+bool write_pictures(const std::filesystem::path& data);
+bool write_fonts(const std::filesystem::path& data);
+bool write_sounds(const std::filesystem::path& data);
+bool write_music(const std::filesystem::path& data);
+bool write_texts(const std::filesystem::path& data);
+bool write_levels(const std::filesystem::path& data);
+bool write_icon(const std::filesystem::path& program_folder);
+
+}  // namespace sampledata
