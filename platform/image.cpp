@@ -210,14 +210,18 @@ bool IsJpeg(const std::vector<uint8_t>& b) {
 
 // ---- Pictures ----------------------------------------------------------
 
-PictureFrame CutFrame(const Pixels& px, int x0, int y0, int w, int h) {
+PictureFrame CutFrame(Pixels& px, int x0, int y0, int w, int h) {
   PictureFrame f;
-  f.rgba.resize(static_cast<size_t>(w) * h);
-  f.solid.resize(f.rgba.size());
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* src = px.rgba.data() + static_cast<size_t>(y0 + y) * px.width + x0;
-    std::copy(src, src + w, f.rgba.begin() + static_cast<size_t>(y) * w);
+  if (w == px.width && h == px.height) {
+    f.rgba = std::move(px.rgba);  // the whole picture is the frame
+  } else {
+    f.rgba.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* src = px.rgba.data() + static_cast<size_t>(y0 + y) * px.width + x0;
+      std::copy(src, src + w, f.rgba.begin() + static_cast<size_t>(y) * w);
+    }
   }
+  f.solid.resize(f.rgba.size());
   f.opaque = true;
   for (size_t i = 0; i < f.rgba.size(); ++i) {
     const uint32_t a = f.rgba[i] >> 24;
@@ -237,7 +241,7 @@ bool LoadPixels(const Text& path, int flags, Pixels& px) {
   return true;
 }
 
-TImage MakeImage(const Pixels& px, int cell_w, int cell_h, int first, int count, int flags) {
+TImage MakeImage(Pixels& px, int cell_w, int cell_h, int first, int count, int flags) {
   auto image = std::make_shared<PlatformImage>();
   image->width = cell_w;
   image->height = cell_h;

@@ -245,6 +245,25 @@ void loadplayers(int mode) {
   }
 }
 
+// Artifacts, stars, unlocks and the saved match-3 board of a fresh start:
+// only level 1 is open.
+static void clear_progress_tables(int slot) {
+  PlayerProfileRecord& p = PlayerProfile;
+  for (int i = 1; i <= PROFILE_ARTIFACTS; i++) p.artifact_state[slot][i] = 0;
+  for (int i = 1; i <= PROFILE_LEVELS; i++) {
+    p.level_stars[slot][i] = 0;
+    p.level_unlock[slot][i] = i == 1 ? 201 : 0;
+  }
+  for (int i = 1; i <= PROFILE_MATCH3; i++) {
+    p.saved_cell_mark[slot][i] = 0;
+    p.saved_cell_lock[slot][i] = 0;
+    p.saved_item_x[slot][i] = 0;
+    p.saved_item_y[slot][i] = 0;
+    p.saved_item_type[slot][i] = 0;
+    p.saved_item_variant[slot][i] = 0;
+  }
+}
+
 void clearplayer(int slot) {
   if (!valid_slot(slot)) return;
   PlayerProfileRecord& p = PlayerProfile;
@@ -270,19 +289,7 @@ void clearplayer(int slot) {
   p.items_removed[slot] = 0;
   p.marks_cleared[slot] = 0;
   p.relics_collected[slot] = 0;
-  for (int i = 1; i <= PROFILE_ARTIFACTS; i++) p.artifact_state[slot][i] = 0;
-  for (int i = 1; i <= PROFILE_LEVELS; i++) {
-    p.level_stars[slot][i] = 0;
-    p.level_unlock[slot][i] = i == 1 ? 201 : 0;
-  }
-  for (int i = 1; i <= PROFILE_MATCH3; i++) {
-    p.saved_cell_mark[slot][i] = 0;
-    p.saved_cell_lock[slot][i] = 0;
-    p.saved_item_x[slot][i] = 0;
-    p.saved_item_y[slot][i] = 0;
-    p.saved_item_type[slot][i] = 0;
-    p.saved_item_variant[slot][i] = 0;
-  }
+  clear_progress_tables(slot);
 }
 
 void restartplayer(int slot) {
@@ -304,19 +311,7 @@ void restartplayer(int slot) {
   p.items_removed[slot] = 0;
   p.marks_cleared[slot] = 0;
   p.relics_collected[slot] = 0;
-  for (int i = 1; i <= PROFILE_ARTIFACTS; i++) p.artifact_state[slot][i] = 0;
-  for (int i = 1; i <= PROFILE_LEVELS; i++) {
-    p.level_stars[slot][i] = 0;
-    p.level_unlock[slot][i] = i == 1 ? 201 : 0;
-  }
-  for (int i = 1; i <= PROFILE_MATCH3; i++) {
-    p.saved_cell_mark[slot][i] = 0;
-    p.saved_cell_lock[slot][i] = 0;
-    p.saved_item_x[slot][i] = 0;
-    p.saved_item_y[slot][i] = 0;
-    p.saved_item_type[slot][i] = 0;
-    p.saved_item_variant[slot][i] = 0;
-  }
+  clear_progress_tables(slot);
 }
 
 void sortplayers() {

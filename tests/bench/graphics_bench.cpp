@@ -41,7 +41,7 @@ struct BenchFolder {
     if (!sampledata::write_pictures(data) || !sampledata::write_fonts(data)) return;
     WriteOwnPictures();
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(data, ec); it != fs::recursive_directory_iterator(); ++it) {
       const std::string ext = it->path().extension().string();
       if (ext == ".png" || ext == ".jpg" || ext == ".PNG" || ext == ".JPG")
         sample_pictures.push_back(FromUtf8(fs::relative(it->path(), root).string()));
