@@ -204,7 +204,10 @@ static void ForgetTemp(const std::string& temp) {
 // A write cut short by a crash leaves its temporary file; the next good save of
 // the same file clears it away.
 static void RemoveStaleTemps(const fs::path& target) {
-  const std::string prefix = "." + target.filename().string() + ".";
+  // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "." + string.
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += ".";
   const fs::path dir = target.parent_path();
   std::vector<std::string> stale;
   {
@@ -324,7 +327,10 @@ TStream OpenFileWrite(const Text& path) {
   struct stat pst;
   if (stat(parent.c_str(), &pst) != 0 || !S_ISDIR(pst.st_mode)) return nullptr;
 
-  std::string tmpl = (parent / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp_name = ".";
+  temp_name += target.filename().string();
+  temp_name += ".XXXXXX";
+  std::string tmpl = (parent / temp_name).string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   int fd = mkostemp(buf.data(), O_CLOEXEC);
