@@ -290,6 +290,9 @@ void clearplayer(int slot) {
   p.marks_cleared[slot] = 0;
   p.relics_collected[slot] = 0;
   clear_progress_tables(slot);
+  // The live board was the old player's: the new one in this slot must not
+  // get it with their first save.
+  if (Match3Board.owner_slot == slot) Match3Board.owner_slot = 0;
 }
 
 void restartplayer(int slot) {

@@ -487,6 +487,26 @@ TEST_F(Profiles, Match3BoardGoesOnlyIntoItsOwnersProfile) {
   EXPECT_EQ(get_int(file, match3_off(200, 5)), -1);
 }
 
+TEST_F(Profiles, DeletedOwnerIsSavedClearedWithoutTheLiveBoard) {
+  // The delete dialog clears the slot and saves it; the board left on screen
+  // was the deleted player's and must not reach the new slot's file.
+  ScreenState.screen_id = SCREEN_MENU;
+  Settings.current_player = 2;
+  GameSession.play_started = 1;
+  Match3Board.owner_slot = 2;
+  Match3Board.cell_mark[5] = 1;
+  Match3Board.item_type[7] = 3;
+  clearplayer(2);
+  saveplayer(2);
+  EXPECT_EQ(Match3Board.owner_slot, 0);
+  EXPECT_EQ(PlayerProfile.saved_item_type[2][7], 0);
+  EXPECT_EQ(read_file(slot_path(2)), cleared_fixture());
+  // Clearing another slot leaves the owner alone.
+  Match3Board.owner_slot = 4;
+  clearplayer(3);
+  EXPECT_EQ(Match3Board.owner_slot, 4);
+}
+
 TEST_F(Profiles, Match3BoardIsNotCopiedBeforePlayStarted) {
   Settings.current_player = 2;
   clearplayer(2);

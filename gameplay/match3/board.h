@@ -55,8 +55,9 @@ struct Match3BoardRecord {
   int bomb_made = 0;
   int board_x_offset = 0;
   // The profile slot whose board these tables hold (0 none). The set-up and
-  // the resume set it, loading sets it to each slot read; saveplayer copies
-  // the board only into this slot, never into another player's profile.
+  // the resume set it, loading sets it to each slot read, clearing the slot
+  // (a deleted player) gives it up; saveplayer copies the board only into
+  // this slot, never into another player's profile.
   int owner_slot = 0;
 };
 extern Match3BoardRecord Match3Board;
