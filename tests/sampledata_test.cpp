@@ -1,6 +1,8 @@
-// The generated data folder read back with the libraries the game uses:
-// every sound decodes, the font sheets have their exact cell grids, the
-// text tables have their markers and texts, the level files are whole.
+// The generated data folder read back with the libraries the game uses
+// (every sound decodes, the font sheets have their exact cell grids, the
+// text tables have their markers and texts, the level files are whole) and
+// with the game's own start-up loaders, which must find every file they ask
+// for without printing a failure line.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -15,9 +17,22 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "frame/body.h"
+#include "platform/audio.h"
+#include "platform/file.h"
+#include "platform/image.h"
+#include "services/button.h"
+#include "services/effects.h"
+#include "services/fonts.h"
+#include "services/images.h"
+#include "services/sound.h"
+#include "services/texts.h"
+#include "tests/support/harness.h"
+#include "tools/sampledata/glyphs.h"
 #include "tools/sampledata/sampledata.h"
 
 namespace fs = std::filesystem;
@@ -102,24 +117,20 @@ fs::path temp_folder(const std::string& tag) {
   return fs::temp_directory_path() / ("tolvaro-sampledata-" + tag + "-" + std::to_string(getpid()));
 }
 
+// The cases read the copy the harness writes once per build of this binary
+// (ctest runs each case in a process of its own); the determinism case
+// writes a fresh one beside it.
 class SampleData : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = temp_folder("a");
-    fs::remove_all(folder_);
-    written_ = write_sample_data(folder_);
-  }
-  static void TearDownTestSuite() { fs::remove_all(folder_); }
-  void SetUp() override { ASSERT_TRUE(written_); }
+  static void SetUpTestSuite() { folder_ = harness::shared_sample_data(); }
+  void SetUp() override { ASSERT_FALSE(folder_.empty()) << "the sample data could not be written"; }
 
   static fs::path data() { return folder_ / "data"; }
 
   static fs::path folder_;
-  static bool written_;
 };
 
 fs::path SampleData::folder_;
-bool SampleData::written_ = false;
 
 TEST_F(SampleData, EverySoundEffectOfTheTableDecodesAsAShortDistinctTone) {
   std::map<std::string, std::vector<int16_t>> seen;
@@ -445,17 +456,19 @@ TEST_F(SampleData, IconIsOne32x32PngEntry) {
   uint32_t size = ico[14] | (ico[15] << 8) | (ico[16] << 16) | (static_cast<uint32_t>(ico[17]) << 24);
   uint32_t offset = ico[18] | (ico[19] << 8) | (ico[20] << 16) | (static_cast<uint32_t>(ico[21]) << 24);
   ASSERT_EQ(offset + size, ico.size());
-  const fs::path png = folder_ / "icon-entry.png";
+  const fs::path png = temp_folder("icon-entry") += ".png";
   {
     std::ofstream out(png, std::ios::binary);
     out.write(reinterpret_cast<const char*>(ico.data() + offset), size);
   }
   Rgba img = read_png(png);
+  fs::remove(png);
   ASSERT_TRUE(img.loaded);
   EXPECT_EQ(img.width, 32u);
   EXPECT_EQ(img.height, 32u);
 }
 
+// Another process wrote the shared copy; a run here gives the same bytes.
 TEST_F(SampleData, ASecondRunWritesTheSameBytes) {
   const fs::path again = temp_folder("b");
   fs::remove_all(again);
@@ -470,6 +483,157 @@ TEST_F(SampleData, ASecondRunWritesTheSameBytes) {
     EXPECT_TRUE(file_bytes(folder_ / f) == file_bytes(again / f)) << f;
   EXPECT_TRUE(file_bytes(folder_ / "icon32.ico") == file_bytes(again / "icon32.ico"));
   fs::remove_all(again);
+}
+
+// ---------------------------------------------------------------------------
+// The game's own loaders on the generated folder: a loader that asks for a
+// file the generator does not write fails here.
+
+// The sheets are drawn in the generator's glyph order and read in the game's.
+TEST(SampleDataGlyphs, SheetsAreDrawnInTheOrderOfTheGamesGlyphLists) {
+  const struct {
+    const char* list;
+    void (*fill)();
+    std::span<const sampledata::Glyph> drawn;
+  } cases[] = {
+      {"big", fill_big_glyph_list, sampledata::big_glyphs()},
+      {"small", fill_small_glyph_list, sampledata::small_glyphs()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    c.fill();
+    ASSERT_EQ(static_cast<size_t>(FontSet.list_count), c.drawn.size());
+    for (int p = 1; p <= FontSet.list_count; ++p) {
+      const Text& ch = FontSet.list_chars[p];
+      const uint32_t code = ch.empty() ? 0 : static_cast<uint32_t>(ch[0]);
+      EXPECT_EQ(static_cast<uint32_t>(c.drawn[p - 1].code), code) << "position " << p;
+      EXPECT_EQ(c.drawn[p - 1].width, FontSet.list_widths[p]) << "position " << p;
+    }
+  }
+}
+
+TEST_F(SampleData, TheStartUpLoadersFindEveryFileTheyAskFor) {
+  SetProgramFolder(folder_);
+  UiImages = UiImagesRecord{};
+  EffectImages = EffectImagesRecord{};
+  for (TImage& sheet : FontSet.fonts) sheet = nullptr;
+  ButtonWidgets = ButtonWidgetsRecord{};
+  SoundBank = SoundBankRecord{};
+  TextTables = TextTablesRecord{};
+  const Text tracks[] = {U"/music/title.ogg", U"/music/ocean.ogg", U"/music/game1.ogg", U"/music/game2.ogg",
+                         U"/music/game3.ogg", U"/music/rain.ogg",  U"/music/win.wav"};
+  std::vector<bool> track_loaded;
+
+  harness::StdoutCapture capture;
+  SetAutoMidHandle(1);
+  // Cursor, fonts, text tables, effects, menu pictures and button styles.
+  loadmaingraphics();
+  initsound();
+  for (const Text& track : tracks) {
+    playmusic(track);
+    track_loaded.push_back(static_cast<bool>(SoundBank.music_sound));
+  }
+  stopmusic();
+  EXPECT_EQ(capture.take(), "") << "a loader reported a file it could not load";
+
+  struct Entry {
+    std::string what;
+    TImage image;
+    int frames = 1;
+    int cell_w = 0, cell_h = 0;  // 0: not a strip
+  };
+  std::vector<Entry> entries = {
+      {"cursor", UiImages.cursor},
+      {"coll", UiImages.coll},
+      {"coll2", UiImages.coll2},
+      {"popup", UiImages.popup_background},
+      {"line", UiImages.row_line},
+      {"optionstrack", UiImages.options_track},
+      {"optionstrackfill", UiImages.options_track_fill},
+      {"cb", UiImages.check_box},
+      {"h", UiImages.tick},
+      {"char1", UiImages.portraits[1]},
+      {"char2", UiImages.portraits[2]},
+      {"puzzlehelptile", UiImages.puzzle_help_tile},
+      {"bar", UiImages.select_bar},
+      {"font 1", FontSet.fonts[1], 110, 92, 166},
+      {"font 2", FontSet.fonts[2], 260, 28, 36},
+      {"font 3", FontSet.fonts[3], 110, 92, 166},
+      {"bombflare", EffectImages.bomb_flare},
+      {"spikes", EffectImages.spikes},
+      {"explosion", EffectImages.explosion, 16, 128, 128},
+      {"smoke1", EffectImages.smoke, 8, 100, 100},
+      {"roundfire1", EffectImages.fire_anim, 20, 100, 100},
+      {"firebow", EffectImages.fire_bow},
+      {"glowworm", EffectImages.glowworm},
+      {"insect", EffectImages.insect},
+      {"rain2", EffectImages.rain},
+      {"glower", EffectImages.glower},
+      {"lightning", EffectImages.lightning},
+      {"fire", EffectImages.fire},
+      {"tilepart", EffectImages.tile_part},
+  };
+  for (int i = 1; i <= 9; ++i) {
+    const std::string n = std::to_string(i);
+    entries.push_back({"glb" + n, EffectImages.glb[i]});
+    entries.push_back({"glo" + n, EffectImages.glo[i]});
+    entries.push_back({"dirt" + n, EffectImages.dirt[i][1]});
+    entries.push_back({"dirt" + n + "-2", EffectImages.dirt[i][2]});
+    entries.push_back({"circle" + n, EffectImages.circle[i]});
+    entries.push_back({"star" + n, EffectImages.star[i]});
+  }
+  for (int i = 1; i <= 3; ++i) entries.push_back({"chainpart" + std::to_string(i), EffectImages.chain_part[i]});
+  for (int i = 1; i <= 4; ++i) entries.push_back({"leaf" + std::to_string(i), EffectImages.leaf[i]});
+  for (int i = 1; i <= 4; ++i)
+    entries.push_back({"butterfly" + std::to_string(i), EffectImages.butterfly[i], 9, 78, 54});
+  for (int style = 1; style <= BUTTON_STYLES; ++style)
+    if (style != 4) entries.push_back({"button style " + std::to_string(style), ButtonWidgets.style_images[style]});
+
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.what);
+    ASSERT_TRUE(e.image);
+    EXPECT_EQ(ImageFrames(e.image), e.frames);
+    if (e.cell_w > 0) {
+      EXPECT_EQ(ImageWidth(e.image), e.cell_w);
+      EXPECT_EQ(ImageHeight(e.image), e.cell_h);
+    }
+    // Handles set by hand (cursor, probes, slider fill, fonts, lightning,
+    // fire) lie on the picture, so it is drawn where its users expect.
+    const float hx = ImageHandleX(e.image), hy = ImageHandleY(e.image);
+    EXPECT_TRUE(hx >= 0 && hx < ImageWidth(e.image) && hy >= 0 && hy < ImageHeight(e.image))
+        << "handle (" << hx << ", " << hy << ") outside " << ImageWidth(e.image) << " x " << ImageHeight(e.image);
+  }
+  EXPECT_FALSE(ButtonWidgets.style_images[4]) << "style 4 has no picture";
+
+  for (int id = 1; id <= 70; ++id)
+    EXPECT_EQ(static_cast<bool>(SoundBank.sounds[id]), id != 30 && id != 41) << "sound " << id;
+  for (size_t i = 0; i < std::size(tracks); ++i) EXPECT_TRUE(track_loaded[i]) << ToUtf8(tracks[i]);
+
+  // Every section marker sits within the lines the readers take in.
+  for (int s = 1; s <= 27; ++s) {
+    EXPECT_GT(TextTables.menu_sections[s], 0) << "menu section " << s;
+    EXPECT_GT(TextTables.game_sections[s], 0) << "game section " << s;
+  }
+  for (int s = 0; s <= 27; ++s) EXPECT_GT(TextTables.story_sections[s], 0) << "story section " << s;
+  EXPECT_EQ(ToUtf8(menu_text(10, 1)), "GAME PAUSED");
+
+  SoundBank = SoundBankRecord{};
+  CloseAudio();
+  SetProgramFolder({});
+}
+
+// The whole start-up (window icon included) and the first frames on the
+// sample data.
+TEST(SampleDataStartUp, TheGameStartsAndRunsWithoutAFailureLine) {
+  harness::Harness game;
+  ASSERT_TRUE(game.start());
+  game.step(100);
+  ASSERT_FALSE(game.output().empty()) << "the save folder line at least";
+  // Pictures, sounds and texts report "error ...", the window icon "... not loaded".
+  for (const std::string& line : game.output()) {
+    EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    EXPECT_EQ(line.find("not loaded"), std::string::npos) << line;
+  }
 }
 
 TEST(SampleDataFailure, AFolderThatCannotBeCreatedGivesFalse) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <cstdio>
 
+#include "tools/sampledata/glyphs.h"
 #include "tools/sampledata/picture.h"
 #include "tools/sampledata/writers.h"
 
@@ -18,11 +19,6 @@ namespace sampledata {
 namespace {
 
 const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-struct Glyph {
-  char32_t code;  // 0: a position without a character
-  int width;      // pixel width of the glyph on the sheet
-};
 
 // Fonts 1 and 3, positions 1..110.
 const Glyph kBigList[] = {
@@ -125,11 +121,14 @@ void stamp(Picture& pic, const FT_Bitmap& bm, int ox, int oy, int cx, int cy, in
 bool render_sheet(FT_Library lib, FT_Face face, const Sheet& sheet, const std::filesystem::path& file) {
   const int rows = (sheet.cells + sheet.per_row - 1) / sheet.per_row;
   Picture pic(sheet.cell_w * sheet.per_row, sheet.cell_h * rows);
-  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(sheet.pixel_size));
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(sheet.pixel_size)) != 0) {
+    std::printf("sampledata: %s cannot be set to %d pixels\n", kFontFile, sheet.pixel_size);
+    return false;
+  }
   FT_Stroker stroker = nullptr;
   if (sheet.outline > 0) {
-    FT_Stroker_New(lib, &stroker);
-    FT_Stroker_Set(stroker, sheet.outline * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    if (FT_Stroker_New(lib, &stroker) != 0) stroker = nullptr;
+    if (stroker) FT_Stroker_Set(stroker, sheet.outline * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
   }
   const Colour white{1, 1, 1, 1}, border{0.18f, 0.09f, 0.03f, 1};
 
@@ -142,14 +141,19 @@ bool render_sheet(FT_Library lib, FT_Face face, const Sheet& sheet, const std::f
                   sheet.file);
       continue;
     }
+    // Only glyphs that became bitmaps are read as bitmaps; one that failed
+    // is left out of its cell (the sheet test then names the cell).
     FT_Glyph fill = nullptr, edge = nullptr;
-    FT_Get_Glyph(face->glyph, &fill);
-    if (stroker) {
-      FT_Glyph_Copy(fill, &edge);
-      FT_Glyph_StrokeBorder(&edge, stroker, 0, 1);
-      FT_Glyph_To_Bitmap(&edge, FT_RENDER_MODE_NORMAL, nullptr, 1);
+    if (FT_Get_Glyph(face->glyph, &fill) != 0 || FT_Glyph_To_Bitmap(&fill, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
+      std::printf("sampledata: cannot render U+%04X for %s\n", static_cast<unsigned>(g.code), sheet.file);
+      if (fill) FT_Done_Glyph(fill);
+      continue;
     }
-    FT_Glyph_To_Bitmap(&fill, FT_RENDER_MODE_NORMAL, nullptr, 1);
+    if (stroker && (FT_Get_Glyph(face->glyph, &edge) != 0 || FT_Glyph_StrokeBorder(&edge, stroker, 0, 1) != 0 ||
+                    FT_Glyph_To_Bitmap(&edge, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0)) {
+      if (edge) FT_Done_Glyph(edge);
+      edge = nullptr;  // the glyph without its border
+    }
     auto* fill_bm = reinterpret_cast<FT_BitmapGlyph>(fill);
 
     const int cell = p - 1;
@@ -175,6 +179,9 @@ bool render_sheet(FT_Library lib, FT_Face face, const Sheet& sheet, const std::f
 }
 
 }  // namespace
+
+std::span<const Glyph> big_glyphs() { return kBigList; }
+std::span<const Glyph> small_glyphs() { return kSmallList; }
 
 bool write_fonts(const std::filesystem::path& data) {
   FT_Library lib = nullptr;
