@@ -92,7 +92,7 @@ int button(int id, float x, float y, int style, int layer, const Text& label) {
   }
   draw_im(picture, x, y);
   SetScale(1, 1);
-  if (st.hover == Hover::highlight && picture) {
+  if (st.hover == Hover::highlight) {
     SetBlend(LIGHTBLEND);
     SetAlpha(alpha * static_cast<float>(h) * 0.1f);
     draw_im(picture, x, y);

@@ -29,8 +29,9 @@ void draw_im_culled(const TImage& image, float x, float y) {
   float sx = 1, sy = 1;
   GetScale(sx, sy);
   // A mirrored picture (negative scale) covers as much as an upright one.
-  const int hw = static_cast<int>(static_cast<float>(ImageWidth(image) / 2) * std::fabs(sx));
-  const int hh = static_cast<int>(static_cast<float>(ImageHeight(image) / 2) * std::fabs(sy));
+  // Truncated in float: a wild scale must not overflow an int.
+  const float hw = std::trunc(static_cast<float>(ImageWidth(image) / 2) * std::fabs(sx));
+  const float hh = std::trunc(static_cast<float>(ImageHeight(image) / 2) * std::fabs(sy));
   if (x + hw > 0 && x - hw < Display.screen_width && y + hh > 0 && y - hh < Display.screen_height)
     DrawImage(image, x, y, 0);
 }

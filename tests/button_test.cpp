@@ -19,6 +19,7 @@
 #include "services/fonts.h"
 #include "services/images.h"
 #include "services/sound.h"
+#include "services/textdraw.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
 #include "tools/sampledata/audio.h"
@@ -421,6 +422,17 @@ TEST_F(ButtonTest, HalfHoverAndTheCallersAlpha) {
   EXPECT_EQ(GetAlpha(), 0.5f);
   EXPECT_EQ(GetBlend(), ALPHABLEND);
   EXPECT_NEAR(Red(160, 120), 50 + 40, 1);
+
+  // A highlight style hands back alpha blending even without its picture.
+  for (int style : {12, 13, 14, 16}) {
+    SCOPED_TRACE(style);
+    ButtonWidgets.style_images[style] = nullptr;
+    SetBlend(LIGHTBLEND);
+    SetAlpha(0.5f);
+    button(1, 160, 120, style, 1, U"");
+    EXPECT_EQ(GetBlend(), ALPHABLEND);
+    EXPECT_EQ(GetAlpha(), 0.5f);
+  }
 }
 
 TEST_F(ButtonTest, LabelsDrawOnlyForStylesWithAFontAndMoveWithThePress) {
@@ -429,19 +441,36 @@ TEST_F(ButtonTest, LabelsDrawOnlyForStylesWithAFontAndMoveWithThePress) {
   SetProgramFolder(data);
   loadfonts();
   SetProgramFolder(dir_->path());
-  // Without pictures only the label can show.
-  ButtonWidgets.style_images[3] = nullptr;
-  ButtonWidgets.style_images[5] = nullptr;
+  // Without pictures only the label can show. The counter starts at 8 and
+  // falls to 7 in the call, so the label rides 7 press steps down.
+  for (TImage& pic : ButtonWidgets.style_images) pic = nullptr;
   Mouse(0, 0);
   const struct {
     int style;
-    bool label;
-  } cases[] = {{3, true}, {5, false}, {4, false}};
+    float scale, dy;  // scale 0: no label
+  } cases[] = {
+      {1, 0, 0},          {2, 0, 0},          {3, 1, 0 + 3.5f},   {4, 0, 0},          {5, 0, 0},
+      {6, 1, 3 + 3.5f},   {7, 1, 3 + 3.5f},   {8, 1, 3 + 3.5f},   {9, 1, 3 + 3.5f},   {10, 1, 2 + 3.5f},
+      {11, 0.7f, 1 + 2.45f}, {12, 0, 0},      {13, 0, 0},         {14, 0, 0},         {15, 1, 0 + 3.5f},
+      {16, 0, 0},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
+    Box expected;
+    if (c.scale > 0) {
+      Cls();
+      drawtext(2, U"OK", 160, 120 + c.dy, ALIGN_CENTRE, c.scale, 1, 1, 1);
+      expected = LitBox();
+      ASSERT_FALSE(expected.empty());
+    }
     Cls();
+    ButtonWidgets.hover[30] = 8;
     EXPECT_EQ(button(30, 160, 120, c.style, 1, U"OK"), BUTTON_IDLE);
-    EXPECT_EQ(LitBox().empty(), !c.label);
+    const Box got = LitBox();
+    EXPECT_EQ(got.x0, expected.x0);
+    EXPECT_EQ(got.y0, expected.y0);
+    EXPECT_EQ(got.x1, expected.x1);
+    EXPECT_EQ(got.y1, expected.y1);
   }
   // With the picture: the label rides down with the pressed button.
   loadbuttonstyles();

@@ -28,6 +28,7 @@ class ImagesTest : public ::testing::Test {
     const auto& d = dir_->path();
     std::filesystem::create_directories(d / "data" / "ui");
     testpics::write_png_rgba(d / "data" / "ui" / "block.png", 40, 20, testpics::filled(40, 20, argb(255, 255, 255)));
+    testpics::write_png_rgba(d / "data" / "ui" / "odd.png", 41, 21, testpics::filled(41, 21, argb(255, 255, 255)));
     // Three cells side by side: red, green, blue.
     testpics::Argb strip = testpics::filled(30, 10, argb(255, 0, 0));
     testpics::fill_rect(strip, 30, 10, 0, 10, 10, argb(0, 255, 0));
@@ -176,11 +177,14 @@ TEST_F(ImagesTest, DrawImFrameDrawsOnlyFramesZeroToMax) {
 TEST_F(ImagesTest, DrawImCulledUsesTheAbsoluteScaledHalfSizes) {
   SetAutoMidHandle(0);
   TImage block = LoadIm(U"data\\ui\\block.png");  // 40 x 20: half sizes 20 and 10
+  TImage odd = LoadIm(U"data\\ui\\odd.png");      // 41 x 21: the same halves
   ASSERT_TRUE(block);
+  ASSERT_TRUE(odd);
   const struct {
     float sx, sy, x, y;
     bool drawn;
     int px, py;  // a pixel the picture covers when drawn
+    bool use_odd = false;
   } cases[] = {
       // left and top edges: x + 20 > 0, y + 10 > 0 (the picture covers x .. x + 40)
       {1, 1, -20, 100, false, 0, 0},
@@ -199,12 +203,17 @@ TEST_F(ImagesTest, DrawImCulledUsesTheAbsoluteScaledHalfSizes) {
       {0.5f, 1, -9, 100, true, 5, 105},
       {-2, 1, 359, 100, true, 300, 105},
       {-2, 1, 360, 100, false, 0, 0},
+      // the size is halved before scaling: 41 wide at scale 2 gives 40, not 41
+      {2, 1, -40, 100, false, 0, 0, true},
+      {2, 1, -39, 100, true, 5, 105, true},
+      {1, 2, 100, -20, false, 0, 0, true},
+      {1, 2, 100, -19, true, 105, 5, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "scale " << c.sx << "," << c.sy << " at " << c.x << "," << c.y);
     Cls();
     SetScale(c.sx, c.sy);
-    draw_im_culled(block, c.x, c.y);
+    draw_im_culled(c.use_odd ? odd : block, c.x, c.y);
     SetScale(1, 1);
     if (c.drawn) {
       EXPECT_EQ(Pixel(c.px, c.py), 0xFFFFFFu);
