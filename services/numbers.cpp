@@ -124,8 +124,8 @@ void draw_tilted_text(float x, float y, const Text& text) {
 }
 
 void add_floating_number(int value, int x, float y, int kind) {
-  // Only values above 0 are ever drawn and freed; a negative one would hold its slot for ever.
-  if (value <= 0) return;
+  // Only values above 0 are drawn and aged out; a negative one would hold its slot for ever.
+  if (value < 0) return;
   int slot = FLOATING_NUMBER_SLOTS;  // a full pool reuses the last slot
   for (int i = 1; i < FLOATING_NUMBER_SLOTS; ++i) {
     if (FloatingNumbers.value[i] == 0) {

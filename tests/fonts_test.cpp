@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -129,6 +130,132 @@ TEST(GlyphTables, WholeListsMatch) {
   EXPECT_EQ(table_hash(2, &glyphs), 0xfacf8f8660239819ull);
   EXPECT_EQ(glyphs, 242);
   EXPECT_EQ(table_hash(3, &glyphs), 0x306960c24c41b8abull);
+}
+
+// The two glyph lists written out again row by row as published: a run of
+// consecutive codes with their widths, single entries, and 0 for a position
+// without a character. Every position, code and width is compared.
+struct ListRow {
+  int first_position;
+  std::vector<int> codes;   // 0: no character
+  std::vector<int> widths;
+};
+
+std::vector<int> code_run(int first, int last) {
+  std::vector<int> codes;
+  for (int c = first; c <= last; ++c) codes.push_back(c);
+  return codes;
+}
+
+std::vector<int> cyrillic_pairs() {
+  std::vector<int> codes;
+  for (int k = 0; k < 32; ++k) {
+    codes.push_back(0x410 + k);
+    codes.push_back(0x430 + k);
+  }
+  return codes;
+}
+
+const std::vector<ListRow>& big_rows() {
+  static const std::vector<ListRow> rows = {
+      {1, code_run(0x41, 0x5A), {58, 65, 56, 65, 56, 56, 61, 62, 35, 39, 62, 52, 82, 65, 65, 61, 72, 65, 54, 63, 69, 69, 86, 77, 72, 56}},
+      {27, {0xC4, 0xD6, 0xDC}, {58, 65, 69}},
+      {30, code_run(0x30, 0x39), {65, 41, 62, 62, 62, 62, 62, 62, 62, 62}},
+      {40, {0xDF, 0x21, 0x22, 0x25, 0x26, 0x2F, 0x28, 0x29}, {65, 35, 55, 90, 70, 55, 45, 45}},
+      {48, {0x3D, 0x3F, 0x2C, 0x2E, 0x2D, 0x2B, 0x3A, 0x2A}, {87, 57, 32, 32, 47, 88, 32, 55}},
+      {56, {0x20, 0xAA, 0xBA, 0xB4, 0xC1, 0xC9, 0xCD, 0xD3}, {55, 55, 55, 60, 60, 53, 35, 65}},
+      {64, {0xDA, 0xDD, 0x160, 0xC7, 0xA8, 0xCB, 0xCF, 0x178}, {69, 72, 54, 56, 64, 53, 35, 72}},
+      {72, {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xC6, 0x152, 0xAF}, {60, 53, 35, 65, 69, 82, 82, 64}},
+      {80, {0x131, 0xC5, 0xD8, 0xC3, 0xD1, 0xD5, 0xC2, 0xCA}, {35, 60, 65, 60, 65, 65, 60, 53}},
+      {88, {0xCE, 0xD4, 0xDB, 0xA1, 0xBF, 0, 0xAB, 0xBB}, {35, 65, 69, 33, 58, 0, 68, 68}},
+      {96, {0x2018, 0x2019, 0x201A, 0x201C, 0x201D, 0x201E, 0x2022, 0x2039}, {34, 34, 35, 47, 57, 59, 76, 43}},
+      {104, {0x203A, 0xA4, 0xA2, 0x20AC, 0xDE, 0xD0, 0x17F}, {43, 92, 62, 62, 62, 65, 67}},
+  };
+  return rows;
+}
+
+const std::vector<ListRow>& small_rows() {
+  static const std::vector<ListRow> rows = {
+      {1, code_run(0x41, 0x5A), {12, 13, 12, 13, 10, 10, 12, 13, 7, 9, 12, 10, 15, 13, 12, 11, 13, 12, 11, 10, 12, 12, 15, 14, 13, 11}},
+      {27, {0xC4, 0xD6, 0xDC}, {12, 12, 12}},
+      {30, code_run(0x61, 0x7A), {11, 11, 9, 12, 10, 10, 11, 12, 8, 7, 12, 7, 16, 11, 11, 11, 12, 10, 9, 9, 11, 11, 15, 11, 12, 11}},
+      {56, {0xE4, 0xF6, 0xFC}, {12, 11, 12}},
+      {59, code_run(0x30, 0x39), {13, 13, 13, 13, 13, 13, 13, 13, 13, 13}},
+      {69, {0xDF, 0x21, 0x22, 0xA7, 0x25, 0x26, 0x2F, 0x28}, {13, 7, 11, 11, 16, 14, 12, 10}},
+      {77, {0x29, 0x3D, 0x3F, 0x2C, 0x2E, 0x2D, 0x23, 0x2B}, {10, 19, 11, 6, 6, 10, 22, 22}},
+      {85, {0x3B, 0x3A, 0x5F, 0x27, 0x2A, 0x7E, 0x3C, 0x3E}, {8, 8, 7, 7, 12, 22, 21, 21}},
+      {93, {0x7C, 0, 0x20AC, 0x7B, 0x5B, 0x5D, 0x7D, 0x5C}, {10, 0, 11, 14, 14, 14, 14, 12}},
+      {101, {0x24, 0xAA, 0xBA, 0xB4, 0xC1, 0xE1, 0xC9, 0xE9}, {12, 10, 10, 13, 12, 11, 11, 11}},
+      {109, {0xCD, 0xED, 0xD3, 0xF3, 0xDA, 0xFA, 0xDD, 0xFD}, {10, 7, 12, 12, 14, 14, 14, 12}},
+      {117, {0x160, 0x161, 0xB8, 0xC7, 0xE7, 0xA8, 0xCB, 0xEB}, {12, 9, 14, 12, 10, 12, 11, 11}},
+      {125, {0xCF, 0xEF, 0x178, 0xFF, 0xC0, 0xE0, 0xC8, 0xE8}, {7, 7, 14, 12, 12, 11, 11, 11}},
+      {133, {0xCC, 0xEC, 0xD2, 0xF2, 0xD9, 0xF9, 0xC6, 0xE6}, {7, 7, 12, 12, 12, 12, 15, 14}},
+      {141, {0x152, 0x153, 0xAF, 0, 0, 0x131, 0xC5, 0xE5}, {16, 14, 12, 0, 0, 7, 12, 11}},
+      {149, {0xD8, 0xF8, 0xC3, 0xE3, 0xD1, 0xF1, 0xD5, 0xF5}, {12, 12, 12, 11, 13, 12, 12, 12}},
+      {157, {0xC2, 0xE2, 0xCA, 0xEA, 0xCE, 0xEE, 0xD4, 0xF4}, {12, 11, 11, 11, 8, 8, 12, 12}},
+      {165, {0xDB, 0xFB, 0xB6, 0xA1, 0xBF, 0, 0xAB, 0xBB}, {12, 18, 16, 7, 12, 0, 12, 12}},
+      {173, {0x2018, 0x2019, 0x201A, 0x201C, 0x201D, 0x201E, 0x201F, 0x2022}, {8, 8, 8, 12, 12, 12, 13, 14}},
+      {181, {0x2039, 0x203A, 0xA4, 0xA2, 0x20AC, 0xA3, 0xA5, 0x24}, {8, 8, 18, 12, 12, 12, 13, 14}},
+      {189, {0xDE, 0xFE, 0xD0, 0xF0, 0x17F}, {11, 11, 12, 11, 13}},
+      {194, cyrillic_pairs(), {12, 11, 12, 11, 12, 12, 10, 10, 14, 12, 10, 11, 16, 15, 11, 10, 12, 11, 12, 11, 12, 11,
+                               12, 11, 15, 15, 12, 12, 12, 11, 12, 11, 11, 11, 11, 9, 10, 15, 13, 12, 16, 16, 13, 11,
+                               13, 12, 12, 11, 17, 16, 18, 17, 14, 13, 16, 15, 12, 12, 11, 9, 17, 16, 12, 12}},
+      {258, {0x40, 0x20}, {30, 7}},
+  };
+  return rows;
+}
+
+// Expands the rows into positions 1..count: code (0 for none) and width.
+std::vector<std::pair<int, int>> expand(const std::vector<ListRow>& rows, int count) {
+  std::vector<std::pair<int, int>> list(count + 1, {-1, -1});
+  int next = 1;
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.first_position, next) << "rows must follow on";
+    EXPECT_EQ(row.codes.size(), row.widths.size()) << "row at " << row.first_position;
+    for (size_t k = 0; k < row.codes.size() && k < row.widths.size(); ++k)
+      list[next++] = {row.codes[k], row.widths[k]};
+  }
+  EXPECT_EQ(next, count + 1);
+  return list;
+}
+
+TEST(GlyphTables, WholeListsEntryByEntry) {
+  struct Font {
+    int font;
+    const std::vector<ListRow>& rows;
+    int count, trim;
+  };
+  const Font fonts[] = {{1, big_rows(), 110, 7}, {2, small_rows(), 259, 2}, {3, big_rows(), 110, 7}};
+  build_all_tables();
+  for (const auto& f : fonts) {
+    const auto list = expand(f.rows, f.count);
+    // The working list, position by position.
+    if (f.font == 2) {
+      fill_small_glyph_list();
+    } else {
+      fill_big_glyph_list();
+    }
+    ASSERT_EQ(FontSet.list_count, f.count);
+    for (int p = 1; p <= f.count; ++p) {
+      const Text expected = list[p].first > 0 ? Text(1, static_cast<char32_t>(list[p].first)) : Text();
+      EXPECT_EQ(FontSet.list_chars[p], expected) << "font " << f.font << " position " << p;
+      if (list[p].first > 0) {
+        EXPECT_EQ(FontSet.list_widths[p], list[p].second) << "font " << f.font << " position " << p;
+      }
+    }
+    // The table: the last position of each code below 1500 wins, the rest is empty.
+    std::vector<int> frame(GLYPH_CODES, 0), advance(GLYPH_CODES, 0);
+    for (int p = 1; p <= f.count; ++p) {
+      const int code = list[p].first;
+      if (code <= 0 || code >= 1500) continue;
+      frame[code] = p;
+      advance[code] = list[p].second - f.trim;
+    }
+    for (int c = 0; c < GLYPH_CODES; ++c) {
+      EXPECT_EQ(FontSet.glyph_frame[f.font][c], frame[c]) << "font " << f.font << " code " << c;
+      EXPECT_EQ(FontSet.glyph_advance[f.font][c], advance[c]) << "font " << f.font << " code " << c;
+    }
+  }
 }
 
 TEST(GlyphTables, FontsOneAndThreeAgreeForEveryCode) {

@@ -86,6 +86,25 @@ TEST(ScreenShakeUpdate, CounterFallsAndOffsetStaysInBounds) {
   EXPECT_EQ(ScreenShake.y, 0);
 }
 
+TEST(ScreenShakeUpdate, OffsetIsCounterTimesADrawForYThenX) {
+  struct Case {
+    int before;
+  };
+  for (const Case c : {Case{10}, Case{5}, Case{1}, Case{0}}) {
+    SeedRand(777);
+    const int n = c.before > 0 ? c.before - 1 : 0;
+    const int dy = Rand(-10 * n, 10 * n);
+    const int dx = Rand(-10 * n, 10 * n);
+    SeedRand(777);
+    ScreenShake.counter = c.before;
+    update_screen_shake();
+    EXPECT_EQ(ScreenShake.counter, n);
+    EXPECT_FLOAT_EQ(ScreenShake.y, n * dy * 0.002f) << c.before;
+    EXPECT_FLOAT_EQ(ScreenShake.x, n * dx * 0.002f) << c.before;
+  }
+  ScreenShake = ScreenShakeRecord{};
+}
+
 class FloatingNumberPool : public ::testing::Test {
  protected:
   void SetUp() override { FloatingNumbers = FloatingNumbersRecord{}; }
@@ -158,13 +177,22 @@ TEST_F(FloatingNumberPool, FullPoolReusesSlot20) {
   EXPECT_EQ(FloatingNumbers.value[19], 190);
 }
 
-TEST_F(FloatingNumberPool, ZeroAndNegativeValuesAreNotAdded) {
+TEST_F(FloatingNumberPool, NegativeValuesAreNotAddedAndZeroLeavesItsSlotFree) {
   for (int i = 1; i <= 20; ++i) add_floating_number(5, i, 500, 1);
-  add_floating_number(0, 1, 1, 1);
   add_floating_number(-40, 1, 1, 1);
   EXPECT_EQ(FloatingNumbers.value[20], 5);  // slot 20 kept
+  EXPECT_EQ(FloatingNumbers.x[20], 20);
+  // A zero on a full pool takes slot 20 like any number, and so leaves it free.
+  add_floating_number(0, 1, 1, 1);
+  for (int i = 1; i <= 19; ++i) EXPECT_EQ(FloatingNumbers.value[i], 5) << i;
+  EXPECT_EQ(FloatingNumbers.value[20], 0);
+  draw_floating_numbers();
+  EXPECT_EQ(FloatingNumbers.age[20], 0);  // never drawn, never aged
+  add_floating_number(9, 2, 300, 1);
+  EXPECT_EQ(FloatingNumbers.value[20], 9);
   FloatingNumbers = FloatingNumbersRecord{};
   add_floating_number(-40, 1, 1, 1);
+  add_floating_number(0, 1, 1, 1);
   for (int i = 1; i <= 20; ++i) EXPECT_EQ(FloatingNumbers.value[i], 0);
   // Kinds outside 1..9 are held to the nearest colour.
   add_floating_number(5, 1, 300, 0);
@@ -335,6 +363,32 @@ TEST_F(HudPixels, TiltedTextStepsDownLetterByLetter) {
   EXPECT_FLOAT_EQ(sx, 1);
   EXPECT_FLOAT_EQ(GetRotation(), 0);
   for (int s = 1; s <= GLYPH_QUEUE_SLOTS; ++s) ASSERT_EQ(FontSet.queue_code[s], -1);
+}
+
+TEST_F(HudPixels, FloatingNumberFadesByAgeUnderTheCallersAlpha) {
+  // Green kind 2 over the black shadow: the lit green is 0x80 times the alpha used.
+  struct Case {
+    int age;
+    float caller_alpha, fade;
+  };
+  const Case cases[] = {{0, 1, 1},        {60, 1, 1},      {61, 1, 0.975f}, {80, 1, 0.5f},
+                        {99, 1, 0.025f},  {100, 1, 0},     {30, 0.5f, 1},   {80, 0.5f, 0.5f}};
+  for (const auto& c : cases) {
+    FloatingNumbers = FloatingNumbersRecord{};
+    add_floating_number(7, 400, 400, 2);
+    FloatingNumbers.age[1] = c.age;
+    FloatingNumbers.y[1] = FloatingNumbers.target_y[1] = 300;  // already risen: it stays put
+    Cls();
+    SetAlpha(c.caller_alpha);
+    draw_floating_numbers();
+    EXPECT_FLOAT_EQ(GetAlpha(), c.caller_alpha);
+    SetAlpha(1);
+    const uint32_t p = text_sheets::read_frame().at(390, 300);
+    EXPECT_NEAR(static_cast<double>((p >> 8) & 0xFF), 0x80 * c.fade * c.caller_alpha, 3) << "age " << c.age;
+    EXPECT_EQ(FloatingNumbers.age[1], c.age + 1);
+    EXPECT_EQ(FloatingNumbers.value[1], c.age + 1 > 100 ? 0 : 7) << "age " << c.age;
+  }
+  FloatingNumbers = FloatingNumbersRecord{};
 }
 
 TEST_F(HudPixels, FloatingNumberDrawsShadowThenColour) {

@@ -16,6 +16,7 @@
 #include "frame/screens.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
+#include "platform/rand.h"
 #include "services/effects.h"
 #include "services/fonts.h"
 #include "services/numbers.h"
@@ -525,6 +526,38 @@ TEST_F(TextPixels, SlamLandingSoundOnlyAboveScale07) {
   clear_effects();
   SoundBank.sounds[38].reset();
   SoundBank.played[38] = 0;
+}
+
+TEST_F(TextPixels, SlamLandingDustPlacesAndDrawOrder) {
+  // "AB" left-aligned at (300, 300), scale 1: A's glyph sits at (330, 260) and lands in frame 16.
+  // Three times: smoke at (x + Rand(-40, 40), y + Rand(-60, 60)) without speed, then a leaf at
+  // another such point with speed (Rand(-50, 50), Rand(-50, 50)) tenths.
+  struct Dust {
+    int kind;
+    float x, y, vx, vy;
+  };
+  SeedRand(4242);
+  std::vector<Dust> expected;
+  for (int k = 0; k < 3; ++k) {
+    const int sx = Rand(-40, 40), sy = Rand(-60, 60);
+    expected.push_back({891, 330.0f + sx, 260.0f + sy, 0, 0});
+    const int lx = Rand(-40, 40), ly = Rand(-60, 60);
+    const int vx = Rand(-50, 50), vy = Rand(-50, 50);
+    expected.push_back({840, 330.0f + lx, 260.0f + ly, vx * 0.1f, vy * 0.1f});
+  }
+  clear_effects();
+  SeedRand(4242);
+  drawtext_slam(3, U"AB", 300, 300, 1, 1, 16, 0, 400, 0, 1, 1, 1);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const int s = static_cast<int>(i) + 1;
+    EXPECT_EQ(EffectPool.kind[s], expected[i].kind) << i;
+    EXPECT_FLOAT_EQ(EffectPool.x[s], expected[i].x) << i;
+    EXPECT_FLOAT_EQ(EffectPool.y[s], expected[i].y) << i;
+    EXPECT_FLOAT_EQ(EffectPool.vx[s], expected[i].vx) << i;
+    EXPECT_FLOAT_EQ(EffectPool.vy[s], expected[i].vy) << i;
+  }
+  EXPECT_EQ(EffectPool.kind[7], 0);
+  clear_effects();
 }
 
 TEST_F(TextPixels, SlamAlignmentUsesTruncatedWidth) {

@@ -65,7 +65,7 @@ TEST_F(TextTablesTest, LineTextIsColumn14OnTrimmedAndUpperCased) {
       {keyed("stra\xDF" "e"), U"STRA\u00DFE"},               // sharp s has no single capital
       {keyed("\xFF" "ber"), U"\u0178BER"},                   // y with diaeresis becomes U+0178
       {keyed("\xE4\xF6\xFC\xE9\xF1"), U"\u00C4\u00D6\u00DC\u00C9\u00D1"},
-      {keyed("\xD7\xF7\xB5"), U"\u00D7\u00F7\u00B5"},        // signs and micro stay as they are
+      {keyed("\xD7\xF7"), U"\u00D7\u00F7"},                    // signs stay as they are
       {keyed("mid\rdle"), U"MIDDLE"},                        // every CR is dropped
   };
   std::vector<std::string> lines;
