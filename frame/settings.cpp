@@ -55,28 +55,29 @@ void loadsettings() {
   TStream stream = OpenFileRead(settings_file());
   if (!stream) {
     // A save folder without its settings: start from the defaults and keep them.
-    Print(U"settings.txt not found, defaults written");
     savesettings(1);
+    Print(FileExists(settings_file()) ? U"settings.txt not found, defaults written"
+                                      : U"settings.txt not found and not writable, defaults used");
     SoundBank.music_current_volume = clamp_volume(Settings.music_volume);
     return;
   }
-  int values[SETTINGS_LINES + 1] = {};
+  // Lines missing at the end read as 0, like an empty line.
   int lines_read = 0;
-  for (int n = 1; n <= SETTINGS_LINES; ++n) {
-    if (Eof(stream)) break;
-    values[n] = StringToInt(ReadLine(stream));
-    lines_read = n;
-  }
+  auto next_value = [&]() {
+    if (Eof(stream)) return 0;
+    ++lines_read;
+    return StringToInt(ReadLine(stream));
+  };
+  Settings.fullscreen = next_value();
+  Settings.screen_mode = next_value();
+  Settings.music_volume = next_value();
+  Settings.sfx_volume = next_value();
+  Settings.current_player = next_value();
+  Settings.layered_background = next_value();
+  // The music starts at the set volume.
+  SoundBank.music_current_volume = clamp_volume(Settings.music_volume);
+  Settings.cursor_mode = next_value();
   CloseStream(stream);
-
-  // Missing lines read as 0, like an empty line.
-  Settings.fullscreen = values[1];
-  Settings.screen_mode = values[2];
-  Settings.music_volume = values[3];
-  Settings.sfx_volume = values[4];
-  Settings.current_player = values[5];
-  Settings.layered_background = values[6];
-  Settings.cursor_mode = values[7];
 
   // A hand-edited slot outside the profile tables would index past them.
   // The screen mode is brought into range by instgraphic, which knows the best mode.
@@ -86,7 +87,6 @@ void loadsettings() {
     Settings.current_player = -1;
     corrected = true;
   }
-  SoundBank.music_current_volume = clamp_volume(Settings.music_volume);
 
   if (lines_read < SETTINGS_LINES)
     Print(U"settings.txt has " + IntToString(lines_read) + U" of 7 lines, the rest read as 0");

@@ -22,11 +22,14 @@
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "gameplay/session.h"
+#include "platform/audio.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "platform/video.h"
 #include "services/images.h"
 #include "services/sound.h"
+#include "services/textdraw.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
 
@@ -640,6 +643,40 @@ TEST(Suspend, ALossWhilePausedWaitsUntilTheGameRuns) {
   EXPECT_EQ(WindowMinimizeCount(), minimised + 1);
 }
 
+// Mixes the audio by hand for the life of a test, so channels play without a device.
+struct ManualMix {
+  ManualMix() { SetManualMix(true); }
+  ~ManualMix() { SetManualMix(false); }
+};
+
+TEST(Suspend, FocusLossPausesTheMusicUntilTheOverlayIsClicked) {
+  Harness game;
+  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
+  ManualMix mix;
+  start_in(game, 0);
+  InputState.input_enabled = 1;
+  playmusic(U"/music/title.ogg");
+  ASSERT_TRUE(SoundBank.music_sound != nullptr);
+  game.step(31);  // the music step starts the cued track in frame 31
+  ASSERT_EQ(ChannelPlaying(SoundBank.music_channel), 1);
+
+  game.focus(false);
+  game.step(1);
+  EXPECT_EQ(ChannelPlaying(SoundBank.music_channel), 0) << "paused in the frame of the loss";
+  game.step(3);
+  EXPECT_EQ(ChannelPlaying(SoundBank.music_channel), 0);
+  game.focus(true);
+  game.step(1);
+  EXPECT_EQ(ChannelPlaying(SoundBank.music_channel), 0) << "back in the focus the game stays paused";
+  game.click();
+  game.step(1);
+  ASSERT_EQ(AppState.pause_state, -1);
+  // The click ends the pause after this frame's music step; the next one resumes.
+  EXPECT_EQ(ChannelPlaying(SoundBank.music_channel), 0);
+  game.step(1);
+  EXPECT_EQ(ChannelPlaying(SoundBank.music_channel), 1);
+}
+
 // ---------------------------------------------------------------------------
 // doall
 
@@ -779,6 +816,41 @@ INSTANTIATE_TEST_SUITE_P(Screens, PauseOverlay,
                                            PauseCase{SCREEN_MAP, true}, PauseCase{SCREEN_SPLASH, false},
                                            PauseCase{SCREEN_LOADING, false}));
 
+TEST(PauseOverlay, PlateAndBothTextsOverTheWholeLayout) {
+  Harness game;
+  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
+  start_in(game, 3);  // back buffer = layout; the system pointer, so no game cursor
+  ASSERT_TRUE(UiImages.popup_background != nullptr);
+  ASSERT_FALSE(menu_text(10, 1).empty());
+  ASSERT_FALSE(menu_text(10, 2).empty());
+  game.step(20);
+  AppState.pause_state = 1;
+  SetViewport(0, 0, 10, 10);  // as a screen's frame may leave it: doall sets the whole layout
+  game.step(1);
+  std::vector<uint32_t> drawn, expected, plate_only;
+  int w = 0, h = 0;
+  ASSERT_TRUE(game.back_buffer(drawn, w, h));
+
+  // The same picture by hand: plate at the centre, text 10.1 above, 10.2 wrapped below.
+  auto render = [&](bool texts, std::vector<uint32_t>& out) {
+    Cls();
+    SetViewport(0, 0, 1024, 768);
+    SetColor(255, 255, 255);
+    SetAlpha(1);
+    SetScale(1, 1);
+    draw_im(UiImages.popup_background, 512, 384);
+    if (texts) {
+      drawtext(1, menu_text(10, 1), 512, 344, 3, 0.5f, 0.4f, 0.2f, 0.1f);
+      drawtext_wrapped(2, menu_text(10, 2), 512, 414, 350, 50, 3, 1.0f, 0.15f, 0.11f, 0.1f);
+    }
+    ASSERT_TRUE(game.back_buffer(out, w, h));
+  };
+  render(true, expected);
+  render(false, plate_only);
+  EXPECT_FALSE(expected == plate_only) << "the texts show on the plate";
+  EXPECT_TRUE(drawn == expected);
+}
+
 // ---------------------------------------------------------------------------
 // Cursor
 
@@ -808,19 +880,28 @@ TEST(Cursor, DrawnAtThePointerUnlessTheSystemPointerIsChosen) {
 }
 
 TEST(Cursor, VisibleLatchesOnAPopupOrALongWin) {
-  struct C { int popup_level, won; int visible; };
-  const C cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 290, 0}, {0, 291, 1}};
+  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
+  // shown: the system pointer is shown by the latch (only with the system pointer chosen).
+  struct C { int popup_level, won, cursor_mode; int visible; bool shown; };
+  const C cases[] = {{0, 0, -1, 0, false}, {1, 0, -1, 1, true},  {0, 290, -1, 0, false},
+                     {0, 291, -1, 1, true}, {1, 0, 1, 1, false}, {0, 291, 0, 1, false}};
   for (const C& c : cases) {
     Harness game;
     start_in(game, 3);
+    Settings.cursor_mode = c.cursor_mode;
+    HideMouse();
     PopupState.level = c.popup_level;
     GameSession.won_counter = c.won;
     game.step(1);
     EXPECT_EQ(InputState.cursor_visible, c.visible) << c.popup_level << " " << c.won;
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE, c.shown)
+        << c.popup_level << " " << c.won << " mode " << c.cursor_mode;
     PopupState.level = 0;
     GameSession.won_counter = 0;
+    HideMouse();
     game.step(1);
     EXPECT_EQ(InputState.cursor_visible, c.visible) << "it never returns to 0";
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "shown only on the change";
   }
 }
 

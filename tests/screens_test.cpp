@@ -536,6 +536,49 @@ TEST(DrawPopupFrame, TitlesWiderThan366AreShrunk) {
   }
 }
 
+TEST(DrawPopupFrame, PlateShadowAndTitleAtTheScreensAlpha) {
+  Harness game;
+  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
+  start_mode3(game);
+  ScreenState.fade_level = 256;
+  ASSERT_TRUE(UiImages.popup_background != nullptr);
+  const Text short_title = U"OPTIONS";
+  Text long_title;
+  while (textwidth(1, long_title, 1) < 500) long_title += U"HELP ";
+  const float fit = 366.0f / textwidth(1, long_title, 1);
+  struct C { Text title; float scale, alpha, fit; };
+  const C cases[] = {{short_title, 1.0f, 1.0f, 1.0f},
+                     {short_title, 0.8f, 0.6f, 1.0f},
+                     {long_title, 0.9f, 0.5f, fit}};
+  const int x = 512, y = 420;
+  for (const C& c : cases) {
+    const auto framed = render(game, [&] {
+      SetAlpha(c.alpha);
+      draw_popup_frame(x, y, c.scale, c.title);
+      EXPECT_FLOAT_EQ(GetAlpha(), c.alpha);
+    });
+    // The plate scaled, a black shadow 4 pixels lower at 0.7 of the alpha and
+    // 0.95 of the size, then the white title.
+    auto by_hand = [&](bool shadow) {
+      return render(game, [&] {
+        SetAlpha(c.alpha);
+        SetScale(c.scale, c.scale);
+        draw_im(UiImages.popup_background, x, y);
+        SetScale(1, 1);
+        if (shadow) {
+          SetAlpha(c.alpha * 0.7f);
+          drawtext(1, c.title, x, y - 238 * c.scale + 4, 3, c.scale * c.fit * 0.95f, 0, 0, 0);
+          SetAlpha(c.alpha);
+        }
+        drawtext(1, c.title, x, y - 238 * c.scale, 3, c.scale * c.fit, 1, 1, 1);
+      });
+    };
+    const auto expected = by_hand(true);
+    EXPECT_FALSE(expected == by_hand(false)) << "the shadow shows on the plate";
+    EXPECT_TRUE(framed == expected) << "scale " << c.scale << " alpha " << c.alpha;
+  }
+}
+
 TEST(DrawPopupFrame, AnEmptyTitleDrawsOnlyTheFrame) {
   Harness game;
   if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";

@@ -205,13 +205,17 @@ TEST(ReadSettings, MissingFileInAnExistingFolderGivesTheDefaultsAndWritesThem) {
   EXPECT_EQ(SoundBank.music_current_volume, 280);
 }
 
-TEST(ReadSettings, AFolderNamedSettingsTxtIsAMissingFile) {
+TEST(ReadSettings, AFolderNamedSettingsTxtIsAMissingFileThatCannotBeWritten) {
   Harness game(Harness::Options{false});
   fs::create_directories(game.save_folder() / "settings.txt");
+  Settings.music_volume = 7;
   const std::vector<std::string> lines = make_and_load();
   EXPECT_EQ(Settings.music_volume, 280);
+  EXPECT_EQ(SoundBank.music_current_volume, 280);
+  // The line does not claim a write that did not happen.
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "settings.txt not found, defaults written");
+  EXPECT_EQ(lines[1], "settings.txt not found and not writable, defaults used");
+  EXPECT_TRUE(fs::is_directory(game.save_folder() / "settings.txt"));
 }
 
 TEST(ReadSettings, AHandEditedScreenModeOpensTheBestMode) {

@@ -26,6 +26,7 @@
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "services/button.h"
 #include "services/images.h"
 #include "services/sound.h"
 
@@ -140,6 +141,7 @@ void reset_records() {
   ScreenState = ScreenStateRecord{};
   PopupState = PopupStateRecord{};
   UiImages = UiImagesRecord{};
+  ButtonWidgets = ButtonWidgetsRecord{};
   SoundBank = SoundBankRecord{};
   GameSession = GameSessionRecord{};
 }
