@@ -1,6 +1,7 @@
 #include "services/effects.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "frame/body.h"
 #include "frame/display.h"
@@ -45,6 +46,10 @@ const TImage& glb(int k) {
   return (k >= 1 && k <= 9) ? EffectImages.glb[k] : none;
 }
 
+// Spin angle frame x rate, counted in 64 bits: a run of some days would
+// overflow the product in 32.
+float spin(int frame, int rate) { return float(int64_t(frame) * rate); }
+
 void spin_and_fade(int s, float scale, float layer) {
   SetScale(scale, scale);
   SetAlpha(layer);
@@ -55,7 +60,7 @@ void spin_and_fade(int s, float scale, float layer) {
 void follow_stone(int s) {
   int cell = EffectPool.follow_cell[s];
   int player = current_slot();
-  if (cell < 1 || cell > 500 || player == 0) return;
+  if (cell < 1 || cell > STONE_ENTRIES || player == 0) return;
   if (PlayerProfile.stone_type[player][cell] <= 0) return;
   EffectPool.x[s] = float(PlayerProfile.stone_x[player][cell]) + float(StoneBoard.board_x);
   EffectPool.y[s] = float(Display.screen_height) - float(PlayerProfile.stone_y[player][cell]);
@@ -64,14 +69,15 @@ void follow_stone(int s) {
 }  // namespace
 
 void loadeffects() {
+  // In the registry's order, so a missing data folder reports its files in it.
+  for (int i = 1; i <= 9; ++i) EffectImages.glb[i] = LoadIm(numbered(U"glb", i));
+  for (int i = 1; i <= 9; ++i) EffectImages.glo[i] = LoadIm(numbered(U"glo", i));
   for (int i = 1; i <= 9; ++i) {
-    EffectImages.glb[i] = LoadIm(numbered(U"glb", i));
-    EffectImages.glo[i] = LoadIm(numbered(U"glo", i));
     EffectImages.dirt[i][1] = LoadIm(numbered(U"dirt", i));
     EffectImages.dirt[i][2] = LoadIm(numbered(U"dirt", i, U"-2.png"));
-    EffectImages.circle[i] = LoadIm(numbered(U"circle", i));
-    EffectImages.star[i] = LoadIm(numbered(U"star", i));
   }
+  for (int i = 1; i <= 9; ++i) EffectImages.circle[i] = LoadIm(numbered(U"circle", i));
+  for (int i = 1; i <= 9; ++i) EffectImages.star[i] = LoadIm(numbered(U"star", i));
   for (int i = 1; i <= 3; ++i) EffectImages.chain_part[i] = LoadIm(numbered(U"chainpart", i));
   for (int i = 1; i <= 4; ++i) EffectImages.leaf[i] = LoadIm(numbered(U"leaf", i));
   for (int i = 1; i <= 4; ++i) EffectImages.butterfly[i] = LoadAnimIm(numbered(U"butterfly", i), 78, 54, 9);
@@ -178,7 +184,7 @@ void draweff() {
       float sc = 0.5f + 0.4f * SinDeg(float(s * 55));
       SetScale(sc, sc);
       SetAlpha(entry);
-      SetRotation(float(frame * (s % 20 + (tile ? 5 : 20))));
+      SetRotation(spin(frame, s % 20 + (tile ? 5 : 20)));
       const TImage& pic = (s % 2 == 1) ? (tile ? EffectImages.tile_part : EffectImages.star[k]) : glb(k);
       draw_im(pic, EffectPool.x[s], EffectPool.y[s]);
       SetRotation(0);
@@ -244,7 +250,7 @@ void draweff() {
       float sc = age * 0.05f * 1.5f;
       SetScale(sc, sc);
       SetAlpha((3 - age * 0.15f) * layer);
-      SetRotation(float(frame * 2 + s * 90));
+      SetRotation(float(int64_t(frame) * 2 + s * 90));
       draw_im(EffectImages.spikes, EffectPool.x[s], EffectPool.y[s]);
       SetRotation(0);
       SetAlpha(layer);
@@ -255,7 +261,7 @@ void draweff() {
       float sc = age * 0.01f + 0.2f;
       SetScale(sc, sc);
       SetAlpha((100 - age) * 0.02f * layer);
-      SetRotation(float(frame * 10));
+      SetRotation(spin(frame, 10));
       draw_im(EffectImages.bomb_flare, EffectPool.x[s], EffectPool.y[s]);
       SetAlpha(layer);
       SetBlend(ALPHABLEND);
