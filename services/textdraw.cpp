@@ -84,14 +84,20 @@ float glyph_advance(const Text& character, int font) {
   return advance_of(character.empty() ? U' ' : character[0], font);
 }
 
+// Font 1 draws its text upper-cased and trimmed, at 0.7 of the scale; `t`
+// ends up pointing at the text to lay out.
+static void big_font_text(int font, const Text& text, const Text*& t, Text& trimmed, float& scale) {
+  t = &text;
+  if (font != FONT_BIG) return;
+  trimmed = Trim(Upper(text));
+  t = &trimmed;
+  scale *= 0.7f;
+}
+
 float textwidth(int font, const Text& text, float scale) {
-  const Text* t = &text;
+  const Text* t;
   Text trimmed;
-  if (font == FONT_BIG) {
-    trimmed = Trim(Upper(text));
-    t = &trimmed;
-    scale *= 0.7f;
-  }
+  big_font_text(font, text, t, trimmed, scale);
   // Summed glyph by glyph, exactly as drawtext moves its pen.
   float w = 0.0f;
   for (char32_t c : *t) w += advance_of(c, font) * scale;
@@ -103,13 +109,9 @@ float queue_text_line(int font, const Text& text, float x, float y, int align, f
   float pen = 0.0f;
   int w = static_cast<int>(textwidth(font, text, scale));
   if (w % 2 != 0) ++w;  // alignment uses an even width
-  const Text* t = &text;
+  const Text* t;
   Text trimmed;
-  if (font == FONT_BIG) {
-    trimmed = Trim(Upper(text));
-    t = &trimmed;
-    scale *= 0.7f;
-  }
+  big_font_text(font, text, t, trimmed, scale);
   if (align == ALIGN_CENTRE) x -= 10.0f * scale;
   if (align < ALIGN_LEFT || align > ALIGN_CENTRE) return scale;
   for (char32_t c : *t) {
