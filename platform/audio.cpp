@@ -431,12 +431,14 @@ TSound LoadWav(const std::vector<uint8_t>& bytes) {
   return sound;
 }
 
-TSound LoadOgg(std::vector<uint8_t>&& file) {
+TSound LoadOgg(std::vector<uint8_t>&& file, bool loop) {
   auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(file));
   OggDecoder dec;
   if (!dec.Open(bytes)) return nullptr;
   auto sound = std::make_shared<PlatformSound>();
-  if (dec.Seconds() > kStreamSeconds) {
+  // Looping tracks are music, started by a screen within its frame: they
+  // stream whatever their length, so loading one costs no decoding.
+  if (loop || dec.Seconds() > kStreamSeconds) {
     // Music: keep the bytes, each channel decodes as it plays.
     sound->ogg = bytes;
     sound->frames = static_cast<int>(std::llround(static_cast<double>(dec.SourceFrames()) * kRate / dec.Rate()));
@@ -544,7 +546,7 @@ TSound LoadSound(const Text& path, int flags) {
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(path, bytes) || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
   TSound sound;
-  if (StartsWith(bytes, "OggS")) sound = LoadOgg(std::move(bytes));
+  if (StartsWith(bytes, "OggS")) sound = LoadOgg(std::move(bytes), (flags & 1) != 0);
   else if (StartsWith(bytes, "RIFF")) sound = LoadWav(bytes);
   if (sound) sound->loop = (flags & 1) != 0;
   return sound;

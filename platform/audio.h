@@ -14,8 +14,9 @@ void CloseAudio();
 int AudioAvailable();
 
 // Ogg Vorbis or WAV, told apart by content; flags 1 loops when played.
-// Nothing when missing or undecodable. Ogg tracks over 10 s stream: their
-// bytes stay in memory and each channel decodes as it plays.
+// Nothing when missing or undecodable. Looping Ogg tracks (the music) and
+// any over 10 s stream: their bytes stay in memory and each channel decodes
+// as it plays.
 TSound LoadSound(const Text& path, int flags = 0);
 // Length in frames at the mixer rate (0 for nothing).
 int SoundFrames(const TSound& sound);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Pixels an opaque band must cover before it is worth a draw call of its own.
+constexpr int kMinCopiedBand = 16384;
+
 // Plain values only: pictures released during static destruction still read them.
 struct DisplayData {
   SDL_Window* window = nullptr;
@@ -192,8 +195,7 @@ SDL_Renderer* PlatformRenderer() { return g_dd.renderer; }
 
 bool PlatformInitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  // SIGINT and SIGTERM end the process as usual instead of becoming a quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  PlatformSetHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Report("no video: ");
     return false;
@@ -515,6 +517,30 @@ void DrawImage(const TImage& image, float x, float y, int frame) {
       p.cx = ax - p.x;
       p.cy = ay - p.y;
     }
+  }
+  if (plain && g_dd.software && mode != SDL_BLENDMODE_NONE && p.w == image->width && p.h == image->height) {
+    // One to one on whole pixels: blending the clear margins changes
+    // nothing, so only the box that holds visible pixels is copied.
+    const PictureFrame& f = image->frames[frame];
+    if (f.seen_x1 <= f.seen_x0) return;
+    auto copy = [&](int y0, int y1) {
+      if (y1 <= y0) return;
+      const SDL_Rect src{f.seen_x0, y0, f.seen_x1 - f.seen_x0, y1 - y0};
+      const SDL_FRect dst{p.x + src.x, p.y + src.y, static_cast<float>(src.w), static_cast<float>(src.h)};
+      SDL_RenderCopyF(g_dd.renderer, tex, &src, &dst);
+    };
+    // Large opaque bands (background layers) at full alpha: copied, not blended.
+    if (mode == SDL_BLENDMODE_BLEND && a8 == 255 && f.opaque_y1 > f.opaque_y0 &&
+        (f.opaque_y1 - f.opaque_y0) * image->width >= kMinCopiedBand) {
+      copy(f.seen_y0, f.opaque_y0);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+      copy(f.opaque_y0, f.opaque_y1);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      copy(f.opaque_y1, f.seen_y1);
+    } else {
+      copy(f.seen_y0, f.seen_y1);
+    }
+    return;
   }
   const SDL_FRect dst{p.x, p.y, p.w, p.h};
   if (plain) {

@@ -227,22 +227,28 @@ TEST_F(AudioTest, DecodesToTheMixerRate) {
   EXPECT_EQ(AudioRate(), 44100);
   const struct {
     const char32_t* path;
+    int flags;
     int frames;
     int tolerance;
     int streamed;
   } cases[] = {
-      {U"sfx/dc.wav", kDcFrames, 0, 0},
-      {U"sfx/stereo.wav", 1000, 0, 0},
-      {U"sfx/half.wav", 4410, 0, 0},             // 22050 Hz doubled
-      {U"sfx/tone.ogg", kToneFrames, 0, 0},
-      {U"SFX\\Tone.OGG", kToneFrames, 0, 0},     // path layer: case and separators
-      {U"sfx/tone22.ogg", kToneFrames, 0, 0},
-      {U"sfx/left.ogg", 11025, 0, 0},
-      {U"music\\long.ogg", kLongSeconds * 44100, 0, 1},
+      {U"sfx/dc.wav", 0, kDcFrames, 0, 0},
+      {U"sfx/stereo.wav", 0, 1000, 0, 0},
+      {U"sfx/half.wav", 0, 4410, 0, 0},             // 22050 Hz doubled
+      {U"sfx/tone.ogg", 0, kToneFrames, 0, 0},
+      {U"SFX\\Tone.OGG", 0, kToneFrames, 0, 0},     // path layer: case and separators
+      {U"sfx/tone22.ogg", 0, kToneFrames, 0, 0},
+      {U"sfx/left.ogg", 0, 11025, 0, 0},
+      {U"music\\long.ogg", 0, kLongSeconds * 44100, 0, 1},
+      // Looping tracks are music: even a short one streams, so loading it
+      // in a frame decodes nothing. WAV is always decoded whole.
+      {U"sfx/tone.ogg", 1, kToneFrames, 0, 1},
+      {U"sfx/tone22.ogg", 1, kToneFrames, 0, 1},
+      {U"sfx/dc.wav", 1, kDcFrames, 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.path));
-    const TSound s = LoadSound(c.path, 0);
+    SCOPED_TRACE(testing::Message() << ToUtf8(c.path) << " flags " << c.flags);
+    const TSound s = LoadSound(c.path, c.flags);
     ASSERT_NE(s, nullptr);
     EXPECT_NEAR(SoundFrames(s), c.frames, c.tolerance);
     EXPECT_EQ(SoundStreamed(s), c.streamed);
@@ -549,6 +555,26 @@ TEST_F(AudioTest, LongTrackStreams) {
     else EXPECT_GT(Rms(out, 0, c.mixed - 4410, c.mixed), expected_rms * 0.9);
     StopChannel(ch);
   }
+}
+
+TEST_F(AudioTest, ShortLoopStreamsTheSameSamplesAndWraps) {
+  const TSound whole = LoadSound(U"sfx/tone.ogg", 0);
+  const TSound looped = LoadSound(U"sfx/tone.ogg", 1);
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(looped, nullptr);
+  ASSERT_EQ(SoundStreamed(looped), 1);
+  const TChannel a = PlaySound(whole);
+  SetChannelPan(a, -1.0f);
+  const TChannel b = PlaySound(looped);
+  SetChannelPan(b, 1.0f);
+  const int frames = kToneFrames * 2 + 1000;
+  const Pcm out = Mix(frames);
+  // Decoded whole or as it plays: the same samples, then the loop starts over.
+  for (int i = 0; i < kToneFrames; ++i) ASSERT_EQ(out[2 * i + 1], out[2 * i]) << i;
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(out[2 * (kToneFrames + i) + 1], out[2 * i]) << i;
+  EXPECT_EQ(ChannelPlaying(a), 0);
+  EXPECT_EQ(ChannelPlaying(b), 1);
+  StopChannel(b);
 }
 
 TEST_F(AudioTest, EachChannelOfAStreamDecodesOnItsOwn) {

@@ -375,6 +375,111 @@ TEST_F(GraphicsTest, VirtualResolutionStretchesEachAxisByItsOwnFactor) {
   EXPECT_FLOAT_EQ(VirtualWidth(), 200);
 }
 
+// Pictures with clear margins and opaque bands are drawn in parts at one to
+// one; every pixel must come out as a single copy of the whole frame gives.
+TEST_F(GraphicsTest, OneToOneDrawsMatchAPlainCopyOfTheWholeFrame) {
+  struct Pic {
+    const char* name;
+    int w, h;
+    testpics::Argb px;
+  };
+  std::vector<Pic> pics;
+  {
+    // A background layer: clear sky, a soft ridge, a wide opaque band, a
+    // translucent strip and clear rows again.
+    Pic layer{"layer", 180, 140, testpics::filled(180, 140, argb(0, 0, 0, 0))};
+    for (int y = 0; y < 140; ++y)
+      for (int x = 0; x < 180; ++x) {
+        const int ridge = 14 + (x * 7) % 9;
+        int a = 0;
+        if (y >= ridge && y < 20) a = 40 + (y - ridge) * 25;
+        if (y >= 20 && y < 120) a = 255;
+        if (y >= 120 && y < 130) a = (x % 3 == 0) ? 0 : 90 + x % 100;
+        layer.px[static_cast<size_t>(y) * 180 + x] = argb(30 + x % 200, 90 + y % 100, (x * y) % 256, a);
+      }
+    pics.push_back(layer);
+    // A sprite: clear margins on every side, soft edge, no opaque row.
+    Pic sprite{"sprite", 40, 30, testpics::filled(40, 30, argb(0, 0, 0, 0))};
+    for (int y = 6; y < 25; ++y)
+      for (int x = 9; x < 33; ++x) sprite.px[static_cast<size_t>(y) * 40 + x] = argb(250, x * 6, y * 8, 60 + x * 5);
+    pics.push_back(sprite);
+    pics.push_back({"clear", 16, 16, testpics::filled(16, 16, argb(200, 100, 50, 0))});
+    pics.push_back({"opaque", 30, 20, testpics::filled(30, 20, argb(20, 40, 60))});
+  }
+  struct Blend {
+    int mode;
+    SDL_BlendMode sdl;
+  } blends[] = {{ALPHABLEND, SDL_BLENDMODE_BLEND}, {LIGHTBLEND, SDL_BLENDMODE_ADD}, {SOLIDBLEND, SDL_BLENDMODE_NONE}};
+  struct Look {
+    float alpha;
+    Rgb colour;
+  } looks[] = {{1, {255, 255, 255}}, {1, {160, 80, 255}}, {0.5f, {255, 255, 255}}, {0.3f, {100, 200, 30}}};
+  struct Spot {
+    float x, y;
+    bool narrow;  // clip to a viewport inside the picture
+  } spots[] = {{0, 0, false}, {10.4f, 5.6f, false}, {-30, -50, false}, {50, -20, false}, {150, 70, false},
+               {5, 5, true}};
+  SDL_Renderer* r = PlatformRenderer();
+  auto ground = [&] {
+    SetViewport(0, 0, 200, 100);
+    SetBlend(SOLIDBLEND);
+    SetScale(1, 1);
+    SetColor(255, 255, 255);
+    DrawImage(LoadImage(U"quad.png"), 0, 0);  // some colour to blend onto
+    SetScale(50, 25);
+    DrawImage(LoadImage(U"quad.png"), 0, 0);
+    ResetState();
+  };
+  auto read = [&] {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(ReadBackBuffer(px, w, h));
+    return px;
+  };
+  for (const Pic& pic : pics) {
+    const std::string file = std::string(pic.name) + "_121.png";
+    ASSERT_TRUE(testpics::write_png_rgba(dir_->path() / file, pic.w, pic.h, pic.px));
+    TImage image = LoadImage(FromLatin1(file));
+    ASSERT_TRUE(image);
+    SDL_Texture* ref = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pic.w, pic.h);
+    ASSERT_NE(ref, nullptr);
+    SDL_UpdateTexture(ref, nullptr, pic.px.data(), pic.w * 4);
+    for (const Blend& b : blends)
+      for (const Look& look : looks)
+        for (const Spot& spot : spots) {
+          SCOPED_TRACE(testing::Message() << pic.name << " blend " << b.mode << " alpha " << look.alpha << " colour "
+                                          << look.colour << " at " << spot.x << "," << spot.y
+                                          << (spot.narrow ? " narrowed" : ""));
+          auto state = [&] {
+            SetViewport(spot.narrow ? 12 : 0, spot.narrow ? 15 : 0, spot.narrow ? 100 : 200, spot.narrow ? 40 : 100);
+            SetBlend(b.mode);
+            SetAlpha(look.alpha);
+            SetColor(look.colour.r, look.colour.g, look.colour.b);
+          };
+          ground();
+          state();
+          DrawImage(image, spot.x, spot.y);
+          const std::vector<uint32_t> drawn = read();
+          ground();
+          state();  // the same clip on the renderer
+          SDL_SetTextureBlendMode(ref, b.sdl);
+          SDL_SetTextureColorMod(ref, look.colour.r, look.colour.g, look.colour.b);
+          SDL_SetTextureAlphaMod(ref, static_cast<Uint8>(std::lround(look.alpha * 255)));
+          const SDL_Rect dst{static_cast<int>(std::round(spot.x)), static_cast<int>(std::round(spot.y)), pic.w, pic.h};
+          SDL_RenderCopy(r, ref, nullptr, &dst);
+          const std::vector<uint32_t> copied = read();
+          ASSERT_EQ(drawn.size(), copied.size());
+          size_t differ = 0, first = 0;
+          for (size_t i = 0; i < drawn.size(); ++i)
+            if ((drawn[i] & 0xFFFFFFu) != (copied[i] & 0xFFFFFFu) && differ++ == 0) first = i;
+          EXPECT_EQ(differ, 0u) << "first at " << first % 200 << "," << first / 200;
+        }
+    SDL_DestroyTexture(ref);
+  }
+  ResetState();
+  SetViewport(0, 0, 200, 100);
+}
+
 TEST_F(GraphicsTest, AbsentPicturesAndFramesOutOfRangeDrawNothing) {
   DrawImage(nullptr, 10, 10);
   DrawImage(square_, 10, 10, 1);
