@@ -494,7 +494,7 @@ TEST(SampleDataGlyphs, SheetsAreDrawnInTheOrderOfTheGamesGlyphLists) {
   const struct {
     const char* list;
     void (*fill)();
-    std::span<const sampledata::Glyph> drawn;
+    std::span<const GlyphEntry> drawn;
   } cases[] = {
       {"big", fill_big_glyph_list, sampledata::big_glyphs()},
       {"small", fill_small_glyph_list, sampledata::small_glyphs()},
@@ -505,8 +505,8 @@ TEST(SampleDataGlyphs, SheetsAreDrawnInTheOrderOfTheGamesGlyphLists) {
     ASSERT_EQ(static_cast<size_t>(FontSet.list_count), c.drawn.size());
     for (int p = 1; p <= FontSet.list_count; ++p) {
       const Text& ch = FontSet.list_chars[p];
-      const uint32_t code = ch.empty() ? 0 : static_cast<uint32_t>(ch[0]);
-      EXPECT_EQ(static_cast<uint32_t>(c.drawn[p - 1].code), code) << "position " << p;
+      const int code = ch.empty() ? -1 : static_cast<int>(ch[0]);
+      EXPECT_EQ(c.drawn[p - 1].code, code) << "position " << p;
       EXPECT_EQ(c.drawn[p - 1].width, FontSet.list_widths[p]) << "position " << p;
     }
   }
