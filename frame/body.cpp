@@ -4,8 +4,15 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "frontend/map.h"
+#include "frontend/menu.h"
+#include "gameplay/artifacts.h"
+#include "gameplay/ball/ball.h"
 #include "gameplay/levels.h"
+#include "gameplay/match3/play.h"
+#include "gameplay/puzzle/puzzle.h"
 #include "gameplay/session.h"
+#include "gameplay/stones/level.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/rand.h"
@@ -165,14 +172,19 @@ void loadmaingraphics() {
   loadmenutexts();
   loadstorytexts();
   loadgametexts();
-  // loadpuzzlestuff and loadballstuff come here once the minigames exist.
+  loadpuzzlestuff();
+  loadballstuff();
   loadeffects();
   // The frame's own pictures and the button styles, loaded where the main
-  // menu's loader will stand.
+  // menu's loader stands.
   loaduistuff();
   loadbuttonstyles();
-  // loadmenustuff, loadmapstuff, loadmatch3stuff, loadkalderstuff,
-  // load_for_preview_kalder and loadartifacts follow here as their screens land.
+  loadmenustuff();
+  loadmapstuff();
+  loadmatch3stuff();
+  loadkalderstuff();
+  load_for_preview_kalder();
+  loadartifacts();
 }
 
 void get_input() {

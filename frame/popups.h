@@ -17,8 +17,8 @@ struct PopupStateRecord {
 };
 extern PopupStateRecord PopupState;
 
-// The popup handlers in the order show_popup tests their ids; a handler not
-// written yet is left empty, and its popup shows nothing.
+// The popup handlers in the order show_popup tests their ids; a null handler
+// shows nothing.
 struct PopupHandler {
   int id;
   void (*handler)();

@@ -1,20 +1,26 @@
 #include "frame/screens.h"
 
 #include "frame/body.h"
+#include "frontend/loading.h"
+#include "frontend/map.h"
+#include "frontend/menu.h"
+#include "frontend/splash.h"
+#include "frontend/story.h"
+#include "frontend/tent.h"
+#include "gameplay/game.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 
 ScreenStateRecord ScreenState;
 
-// Filled in as the screens are written.
 ScreenRoutine ScreenRoutines[SCREEN_ROUTINE_COUNT] = {
-    {SCREEN_SPLASH, nullptr, nullptr},  // instintro (page), showintro
-    {SCREEN_LOADING, nullptr, nullptr}, // instload, showload
-    {SCREEN_MENU, nullptr, nullptr},    // instmenu, showmenu
-    {SCREEN_GAME, nullptr, nullptr},    // instgame, showgame
-    {SCREEN_MAP, nullptr, nullptr},     // instadventuremap, showadventuremap
-    {SCREEN_TENT, nullptr, nullptr},    // instartifacts, showartifacts
-    {SCREEN_STORY, nullptr, nullptr},   // inststory (chapter), showstory
+    {SCREEN_SPLASH, instintro, showintro},
+    {SCREEN_LOADING, [](int) { instload(); }, showload},
+    {SCREEN_MENU, [](int) { instmenu(); }, showmenu},
+    {SCREEN_GAME, [](int) { instgame(); }, showgame},
+    {SCREEN_MAP, [](int) { instadventuremap(); }, showadventuremap},
+    {SCREEN_TENT, [](int) { instartifacts(); }, showartifacts},
+    {SCREEN_STORY, inststory, showstory},
 };
 
 ScreenRoutine* screen_routine(int id) {

@@ -16,8 +16,8 @@ struct ScreenStateRecord {
 };
 extern ScreenStateRecord ScreenState;
 
-// The inst and show routine of each screen id; a routine not written yet is
-// left empty, and a screen without one shows nothing.
+// The inst and show routine of each screen id; a null routine is skipped
+// (tests plug in their own).
 struct ScreenRoutine {
   int id;
   void (*inst)(int argument);  // the argument is the splash page or story chapter

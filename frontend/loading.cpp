@@ -1,0 +1,5 @@
+#include "frontend/loading.h"
+
+void instload() {}
+void showload() {}
+void deleteloadstuff_dynamic() {}

@@ -1,0 +1,5 @@
+#include "frontend/logo.h"
+
+LogoImagesRecord LogoImages;
+
+void draw_title_logo() {}

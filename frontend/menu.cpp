@@ -1,0 +1,7 @@
+#include "frontend/menu.h"
+
+void loadmenustuff() {}
+void loadmenustuff_dynamic() {}
+void deletemenustuff_dynamic() {}
+void instmenu() {}
+void showmenu() {}

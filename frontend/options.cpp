@@ -1,0 +1,3 @@
+#include "frontend/options.h"
+
+void show_options() {}

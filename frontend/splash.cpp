@@ -1,0 +1,5 @@
+#include "frontend/splash.h"
+
+void instintro(int) {}
+void showintro() {}
+void deleteintrostuff_dynamic() {}

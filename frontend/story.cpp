@@ -1,0 +1,5 @@
+#include "frontend/story.h"
+
+void inststory(int) {}
+void showstory() {}
+void deletestorystuff_dynamic() {}

@@ -1,0 +1,7 @@
+// The artifact tent.
+#pragma once
+
+void loadartifactstuff_dynamic();
+void deleteartifactstuff_dynamic();
+void instartifacts();
+void showartifacts();

@@ -1,0 +1,5 @@
+#include "gameplay/artifacts.h"
+
+ArtifactImagesRecord ArtifactImages;
+
+void loadartifacts() {}

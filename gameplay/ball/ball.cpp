@@ -1,0 +1,9 @@
+#include "gameplay/ball/ball.h"
+
+BallGameRecord BallGame;
+
+void loadballstuff() {}
+void deleteballstuff_dynamic() {}
+void instball() {}
+void playball() {}
+void draw_preview_ball(int, int, int) {}

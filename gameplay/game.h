@@ -1,0 +1,31 @@
+// The game screen: set-up of a level of any kind, its frame, the time bar,
+// the HUD and combo scoring.
+#pragma once
+#include "platform/image.h"
+
+struct GameHudImagesRecord {
+  TImage back;            // main-mode HUD back, under the board
+  TImage front;           // main-mode frame, over the board
+  TImage points_sign;
+  TImage time_sign;
+  TImage timer;           // time bar casing
+  TImage timer_fill_end;  // handle (20, 34)
+  TImage timer_fill_1;    // handle (0, 34)
+  TImage timer_fill_10;   // handle (0, 34)
+  TImage timer_warn;
+};
+extern GameHudImagesRecord GameHudImages;
+
+void loadgamestuff_dynamic();
+void deletegamestuff_dynamic();
+void instgame();
+void showgame();
+void tick_level_clock();
+void draw_timebar();
+void draw_star_limits();
+void draw_start_banner(int from, int to);
+void draw_gameui_and_buttons_and_texts();
+void draw_minigame_pause_button();
+void do_combo();
+void reset_combo();
+void add_points(int points, int x, int y, int kind, int chain);

@@ -1,0 +1,3 @@
+#include "gameplay/stones/cannon.h"
+
+void playkalder() {}

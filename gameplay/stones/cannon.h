@@ -1,0 +1,4 @@
+// The main mode's frame and its cannon.
+#pragma once
+
+void playkalder();
