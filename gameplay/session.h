@@ -23,6 +23,7 @@ struct GameSessionRecord {
   float win_line_x[5] = {};  // lines 1..4 of the win panel
   int combo_timer = 0;
   int combo_multiplier = 0;
+  int combo_flags[21] = {};  // entries 1..20, reset by the main mode's set-up
   int stars_anim_level = 0;
   int ball_done = 0;
   int moss_sound_x = -1;     // -1 = no sound request this frame
