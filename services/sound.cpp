@@ -1,5 +1,7 @@
 #include "services/sound.h"
 
+#include <algorithm>
+
 #include "frame/body.h"
 #include "frame/display.h"
 #include "frame/screens.h"
@@ -11,6 +13,7 @@ SoundBankRecord SoundBank;
 namespace {
 
 constexpr int kSoundCount = 70;
+constexpr int kVolumeMax = 350;
 // One unit of the 0..350 volume settings as a channel volume.
 constexpr float kVolumeUnit = 0.0028571f;
 
@@ -83,7 +86,9 @@ void updatemusic() {
   if (ScreenState.screen_id == SCREEN_SPLASH) return;
 
   int& current = SoundBank.music_current_volume;
-  const int setting = Settings.music_volume;
+  // A hand-edited setting beyond the slider's range must not push the ramp
+  // past full volume, where the fade factor could no longer bring it down.
+  const int setting = std::clamp(Settings.music_volume, 0, kVolumeMax);
   if (current < setting) current += 5;
   if (current > setting) current -= 5;
   if (setting < 10) current = 0;

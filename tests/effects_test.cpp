@@ -1009,6 +1009,51 @@ TEST_F(EffectPixels, EachFamilyDrawsAsItsRowSays) {
   }
 }
 
+// The stone pop rocks 10 x sin(10 x age) degrees, clockwise for a positive
+// angle: every pixel of the frame is compared with the square turned so,
+// except within a pixel and a half of its edge.
+TEST_F(EffectPixels, StonePopRocksByTenTimesTheSineOfTenTimesItsAge) {
+  StoneImages.stones[1][5] = white_;
+  const struct {
+    int age;  // after the pass's step
+    float degrees, scale;
+  } cases[] = {
+      {9, 10, 1.09f}, {27, -10, 1.1f}, {3, 5, 1.03f}, {18, 0, 1.1f}, {45, 10, 1.1f}, {6, 8.660254f, 1.06f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "age " << c.age);
+    clear_effects();
+    const int s = addeff(100, 100, 815, 0, 0);
+    EffectPool.age[s] = c.age - 1;
+    EffectPool.layer_alpha = 1;
+    Cls();
+    SetAlpha(1);
+    draweff();
+    ASSERT_EQ(EffectPool.age[s], c.age);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadBackBuffer(px, w, h));
+    const float half = 50 * c.scale;
+    const float a = c.degrees * 3.14159265f / 180, cs = std::cos(a), sn = std::sin(a);
+    int wrong = 0, inside = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        // Back from the screen into the square's own axes (y runs down).
+        const float dx = x + 0.5f - 100, dy = y + 0.5f - 100;
+        const float u = dx * cs + dy * sn, v = -dx * sn + dy * cs;
+        const float margin = half - std::max(std::fabs(u), std::fabs(v));
+        if (std::fabs(margin) < 1.5f) continue;
+        const bool lit = ((px[size_t(y) * w + x] >> 16) & 0xff) > 128;
+        inside += margin > 0;
+        wrong += lit != (margin > 0);
+      }
+    }
+    EXPECT_GT(inside, 8000);
+    EXPECT_EQ(wrong, 0);
+  }
+  StoneImages.stones[1][5] = nullptr;
+}
+
 // The standing alpha that a family leaves for the next particle, seen through a
 // large soft glow (which sets none of its own) drawn in the slot after it.
 TEST_F(EffectPixels, EachFamilyLeavesTheAlphaItsRowSays) {

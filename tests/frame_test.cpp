@@ -23,6 +23,7 @@
 #include "frame/settings.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
+#include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -32,6 +33,8 @@
 #include "services/textdraw.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
+#include "tests/support/pictures.h"
+#include "tests/text_sheets.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -816,39 +819,86 @@ INSTANTIATE_TEST_SUITE_P(Screens, PauseOverlay,
                                            PauseCase{SCREEN_MAP, true}, PauseCase{SCREEN_SPLASH, false},
                                            PauseCase{SCREEN_LOADING, false}));
 
-TEST(PauseOverlay, PlateAndBothTextsOverTheWholeLayout) {
+// Colour channels of a back-buffer pixel.
+struct Rgb {
+  int r, g, b;
+};
+Rgb rgb_at(const std::vector<uint32_t>& px, int w, int x, int y) {
+  const uint32_t p = px[static_cast<size_t>(y) * w + x];
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+
+TEST(PauseOverlay, PlateAndBothTextsAtTheirPlaces) {
   Harness game;
   if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
   start_in(game, 3);  // back buffer = layout; the system pointer, so no game cursor
+  // Block fonts (every glyph a solid block at a known place) and a plain
+  // 600 x 560 plate in place of the sample pictures.
+  testpics::TempDir pictures;
+  ASSERT_TRUE(text_sheets::load_block_fonts(pictures.path()));
+  ASSERT_TRUE(testpics::write_png_rgba(pictures.path() / "data" / "plate.png", 600, 560,
+                                       testpics::filled(600, 560, testpics::argb(96, 160, 224))));
+  const fs::path program = ProgramFolder();
+  SetProgramFolder(pictures.path());
+  UiImages.popup_background = LoadIm(U"data\\plate.png");
+  SetProgramFolder(program);
   ASSERT_TRUE(UiImages.popup_background != nullptr);
-  ASSERT_FALSE(menu_text(10, 1).empty());
-  ASSERT_FALSE(menu_text(10, 2).empty());
+  // 10.1 one letter; 10.2 four words of eleven letters: three fit in 350.
+  TextTables.menu_texts[TextTables.menu_sections[10] + 1] = U"H";
+  TextTables.menu_texts[TextTables.menu_sections[10] + 2] = U"aaaaaaaaaaa aaaaaaaaaaa aaaaaaaaaaa aaaaaaaaaaa";
+  ASSERT_EQ(FontSet.glyph_advance[2]['a'], 9);
+  ASSERT_EQ(FontSet.glyph_advance[2][' '], 5);
+
   game.step(20);
   AppState.pause_state = 1;
   SetViewport(0, 0, 10, 10);  // as a screen's frame may leave it: doall sets the whole layout
   game.step(1);
-  std::vector<uint32_t> drawn, expected, plate_only;
+  std::vector<uint32_t> px;
   int w = 0, h = 0;
-  ASSERT_TRUE(game.back_buffer(drawn, w, h));
+  ASSERT_TRUE(game.back_buffer(px, w, h));
+  ASSERT_EQ(w, 1024);
 
-  // The same picture by hand: plate at the centre, text 10.1 above, 10.2 wrapped below.
-  auto render = [&](bool texts, std::vector<uint32_t>& out) {
-    Cls();
-    SetViewport(0, 0, 1024, 768);
-    SetColor(255, 255, 255);
-    SetAlpha(1);
-    SetScale(1, 1);
-    draw_im(UiImages.popup_background, 512, 384);
-    if (texts) {
-      drawtext(1, menu_text(10, 1), 512, 344, 3, 0.5f, 0.4f, 0.2f, 0.1f);
-      drawtext_wrapped(2, menu_text(10, 2), 512, 414, 350, 50, 3, 1.0f, 0.15f, 0.11f, 0.1f);
-    }
-    ASSERT_TRUE(game.back_buffer(out, w, h));
+  struct Probe {
+    const char* what;
+    int x, y;
+    Rgb want;
+    int tolerance;
   };
-  render(true, expected);
-  render(false, plate_only);
-  EXPECT_FALSE(expected == plate_only) << "the texts show on the plate";
-  EXPECT_TRUE(drawn == expected);
+  const Rgb plate{96, 160, 224}, black{0, 0, 0};
+  // Font 1 at 0.5 x 0.7 in (0.4, 0.2, 0.1): green 128 x 51 / 255, blue 25.
+  // Font 2 at 1 in (0.15, 0.11, 0.1): green 128 x 28 / 255, blue 25. Red
+  // carries the cell number, so it is not probed.
+  const Rgb title{-1, 26, 25}, body{-1, 14, 25};
+  // The title: H centred at (512, 344), its block 8.4 wide from
+  // 512 - 3.5 - w / 2 (w its even width), rows 328.25 to 351.35.
+  int tw = static_cast<int>(FontSet.glyph_advance[1]['H'] * 0.35f);
+  tw += tw % 2;
+  const int title_x = static_cast<int>(512 - 3.5f - tw / 2.0f + 4);
+  // The paragraph: line 1 (three words and a space, 312 wide) from x 346,
+  // rows 394 to 430; line 2 (one word, 99 -> 100 wide) from x 452 to 570,
+  // rows 444 to 480.
+  const Probe probes[] = {
+      {"plate, left edge", 214, 384, plate, 0},     {"left of the plate", 209, 384, black, 0},
+      {"plate, right edge", 809, 384, plate, 0},    {"right of the plate", 814, 384, black, 0},
+      {"plate, top edge", 300, 106, plate, 0},      {"above the plate", 300, 101, black, 0},
+      {"plate, bottom edge", 300, 661, plate, 0},   {"below the plate", 300, 666, black, 0},
+      {"title, top", title_x, 331, title, 2},       {"above the title", title_x, 325, plate, 0},
+      {"title, bottom", title_x, 349, title, 2},    {"below the title", title_x, 354, plate, 0},
+      {"line 1, first word", 350, 396, body, 2},    {"line 1, third word", 640, 428, body, 2},
+      {"left of line 1", 342, 410, plate, 0},       {"above line 1", 400, 391, plate, 0},
+      {"between the lines", 500, 437, plate, 0},    {"line 2", 456, 446, body, 2},
+      {"line 2, end", 566, 478, body, 2},           {"right of line 2", 575, 460, plate, 0},
+      {"below line 2", 500, 483, plate, 0},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(testing::Message() << p.what << " at " << p.x << "," << p.y);
+    const Rgb got = rgb_at(px, w, p.x, p.y);
+    if (p.want.r >= 0) {
+      EXPECT_NEAR(got.r, p.want.r, p.tolerance);
+    }
+    EXPECT_NEAR(got.g, p.want.g, p.tolerance);
+    EXPECT_NEAR(got.b, p.want.b, p.tolerance);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -625,6 +625,88 @@ TEST_F(Profiles, RestartplayerKeepsThePlayerAndTheScoreFromLevel100) {
   }
 }
 
+// A profile file with no zero anywhere, within the ranges the loader accepts
+// where a value indexes a table; the current level is given.
+Bytes busy_file(int current_level, const std::string& name) {
+  const int item_types[] = {1, 2, 3, 4, 5, 10, 999};
+  Bytes b(kNameBytes, 0);
+  for (int k = 0; k < 7274; k++) {
+    int v = (k % 2 ? -1 : 1) * (100000 + 3 * k);
+    if (k == 0) v = 2;                                   // difficulty
+    if (k == 3) v = current_level;
+    if (k == 12) v = 58;                                 // highest level
+    if (k >= 474 && k < 574) v = 5 * (k - 473);          // tile angles
+    if (k >= 574 && k < 1774 && (k - 574) % 6 == 4) v = item_types[((k - 574) / 6) % 7];
+    if (k >= 1774) {
+      const int entry = (k - 1774) / 11 + 1, field = (k - 1774) % 11;
+      if (field == 2) v = 1 + entry % 73;                // stone type
+      if (field == 5) v = 1 + entry % 100;               // group
+    }
+    put_int(b, 4 * k, v);
+  }
+  append_name(b, name);
+  return b;
+}
+
+// The saved file of a slot after a reset, built from the reset table: a
+// cleared profile with the fields the reset keeps copied from the slot's
+// file as it was.
+Bytes after_reset(const Bytes& before, bool restart, bool score_kept) {
+  Bytes want = cleared_fixture();
+  auto keep = [&](int from, int to) {
+    for (int off = from; off < to; off++) want[off] = before[off];
+  };
+  auto keep_item = [&](int item) { keep(item_off(item), item_off(item) + 4); };
+  keep_item(18);               // saved base line
+  keep_item(23);               // level relics
+  keep(kReserved, kLevels);    // reserved table
+  keep(kTiles, kMatch3);       // tile angles
+  keep(kStones, kNameLength);  // stone table
+  if (restart) {
+    for (int item : {2, 6, 8, 11, 19}) keep_item(item);  // stone set, reserved, player id
+    if (score_kept) keep_item(12);
+    want.resize(before.size());
+    keep(kNameLength, static_cast<int>(before.size()));  // the name
+  }
+  return want;
+}
+
+TEST_F(Profiles, ClearAndRestartSaveExactlyWhatTheResetTableSays) {
+  const struct {
+    const char* what;
+    bool restart;
+    int current_level;
+    bool score_kept;
+  } cases[] = {
+      {"clear", false, 57, false},
+      {"clear from level 100", false, 100, false},
+      {"restart at level 99", true, 99, false},
+      {"restart at level 100", true, 100, true},
+      {"restart at level 200", true, 200, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes before = busy_file(c.current_level, "Ylva Brandt");
+    write_file(slot_path(9), before);
+    ASSERT_EQ(count_lines_with(load_all(), "players9.ppp"), 0) << "the fixture loads as it is";
+    ASSERT_EQ(PlayerProfile.current_level[9], c.current_level);
+    if (c.restart) restartplayer(9);
+    else clearplayer(9);
+    saveplayer(9);
+    const Bytes got = read_file(slot_path(9));
+    const Bytes want = after_reset(before, c.restart, c.score_kept);
+    ASSERT_EQ(got.size(), want.size());
+    // Name the first integers that differ, so a fault points at its field.
+    int reported = 0;
+    for (int off = 0; off + 4 <= static_cast<int>(want.size()) && reported < 5; off += 4) {
+      if (get_int(got, off) == get_int(want, off)) continue;
+      ADD_FAILURE() << "integer at byte " << off << ": " << get_int(got, off) << ", want " << get_int(want, off);
+      reported++;
+    }
+    EXPECT_TRUE(got == want);
+  }
+}
+
 TEST_F(Profiles, SortplayersOrdersByScoreAndKeepsTiesInSlotOrder) {
   sortplayers();
   for (int i = 1; i <= 15; i++) EXPECT_EQ(PlayerNameEntry.player_order[i], i);

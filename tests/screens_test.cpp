@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,12 +15,15 @@
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "gameplay/session.h"
+#include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "services/images.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "tests/support/harness.h"
+#include "tests/support/pictures.h"
+#include "tests/text_sheets.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -505,78 +509,147 @@ Box lit_box(const std::vector<uint32_t>& px, int w) {
   return b;
 }
 
-TEST(DrawPopupFrame, TitlesWiderThan366AreShrunk) {
-  Harness game;
-  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
-  start_mode3(game);
-  ScreenState.fade_level = 256;
-  UiImages.popup_background = nullptr;  // the title alone
-  const Text short_title = U"HELP";
-  Text long_title;
-  while (textwidth(1, long_title, 1) < 800) long_title += U"OPTIONS ";
-  const float wide = textwidth(1, long_title, 1);
-  ASSERT_GT(textwidth(1, short_title, 1), 0.0f);
-  ASSERT_LT(textwidth(1, short_title, 1), 366.0f);
-
-  struct C { Text title; float scale; float text_scale; };
-  const C cases[] = {{short_title, 1.0f, 1.0f},
-                     {short_title, 0.8f, 0.8f},
-                     {long_title, 1.0f, 366.0f / wide},
-                     {long_title, 0.5f, 0.5f * 366.0f / wide}};
-  for (const C& c : cases) {
-    const int x = 512, y = 500;
-    const auto framed = render(game, [&] { draw_popup_frame(x, y, c.scale, c.title); });
-    const auto direct = render(game, [&] {
-      drawtext(1, c.title, static_cast<float>(x), y - 238 * c.scale, 3, c.text_scale, 1, 1, 1);
-    });
-    const Box box = lit_box(framed, 1024);
-    ASSERT_FALSE(box.empty());
-    EXPECT_TRUE(framed == direct) << "scale " << c.scale;
-    EXPECT_LE(box.x1 - box.x0, static_cast<int>(366 * c.scale) + 4);
+// Block fonts (every glyph a solid block at a known place) and a plain
+// 600 x 560 plate in place of the sample pictures.
+struct PlainPictures {
+  testpics::TempDir dir;
+  bool load() {
+    if (!text_sheets::load_block_fonts(dir.path())) return false;
+    if (!testpics::write_png_rgba(dir.path() / "data" / "plate.png", 600, 560,
+                                  testpics::filled(600, 560, testpics::argb(96, 160, 224))))
+      return false;
+    const fs::path program = ProgramFolder();
+    SetProgramFolder(dir.path());
+    UiImages.popup_background = LoadIm(U"data\\plate.png");
+    SetProgramFolder(program);
+    return UiImages.popup_background != nullptr;
   }
-}
+};
 
-TEST(DrawPopupFrame, PlateShadowAndTitleAtTheScreensAlpha) {
+struct Colour3 {
+  float r, g, b;
+};
+Colour3 times(const Colour3& c, float f) { return {c.r * f, c.g * f, c.b * f}; }
+Colour3 plus(const Colour3& a, const Colour3& b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+
+// The frame of a plain plate and a title of N-tildes (a letter far down the
+// glyph list, so its cell number shows in red): the plate centred at (x, y)
+// at the scale, the title's blocks at y - 238 x scale, and 4 pixels lower a
+// black shadow at 0.7 of the alpha and 0.95 of the size, seen as a strip
+// under the title's blocks.
+TEST(DrawPopupFrame, PlateShadowAndTitleAtKnownPixels) {
   Harness game;
   if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
   start_mode3(game);
   ScreenState.fade_level = 256;
-  ASSERT_TRUE(UiImages.popup_background != nullptr);
-  const Text short_title = U"OPTIONS";
-  Text long_title;
-  while (textwidth(1, long_title, 1) < 500) long_title += U"HELP ";
-  const float fit = 366.0f / textwidth(1, long_title, 1);
-  struct C { Text title; float scale, alpha, fit; };
-  const C cases[] = {{short_title, 1.0f, 1.0f, 1.0f},
-                     {short_title, 0.8f, 0.6f, 1.0f},
-                     {long_title, 0.9f, 0.5f, fit}};
+  PlainPictures pictures;
+  ASSERT_TRUE(pictures.load());
+  const char32_t kLetter = U'\u00D1';
+  const float adv = FontSet.glyph_advance[1][kLetter];
+  ASSERT_GT(adv, 24);  // the blocks of neighbouring letters do not touch
+  const int cell = FontSet.glyph_frame[1][kLetter] - 1;
+  ASSERT_GT(cell, 80);
+  const Colour3 plate{96, 160, 224}, letter{static_cast<float>(cell & 0xFF), 128, 255};
+  // Letters enough to measure over 366 at scale 1, so the title is fitted.
+  const int wide = static_cast<int>(366 / (adv * 0.7f)) + 3;
+
+  const struct {
+    int letters;
+    float scale, alpha;
+  } cases[] = {{1, 1, 1}, {1, 0.8f, 0.6f}, {1, 0.5f, 1}, {wide, 1, 1}, {wide, 0.9f, 0.5f}};
   const int x = 512, y = 420;
-  for (const C& c : cases) {
-    const auto framed = render(game, [&] {
-      SetAlpha(c.alpha);
-      draw_popup_frame(x, y, c.scale, c.title);
-      EXPECT_FLOAT_EQ(GetAlpha(), c.alpha);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.letters << " letters, scale " << c.scale << " alpha " << c.alpha);
+    const Text title(static_cast<size_t>(c.letters), kLetter);
+    const float A = c.alpha;
+    const auto px = render(game, [&] {
+      SetAlpha(A);
+      draw_popup_frame(x, y, c.scale, title);
+      EXPECT_FLOAT_EQ(GetAlpha(), A);
     });
-    // The plate scaled, a black shadow 4 pixels lower at 0.7 of the alpha and
-    // 0.95 of the size, then the white title.
-    auto by_hand = [&](bool shadow) {
-      return render(game, [&] {
-        SetAlpha(c.alpha);
-        SetScale(c.scale, c.scale);
-        draw_im(UiImages.popup_background, x, y);
-        SetScale(1, 1);
-        if (shadow) {
-          SetAlpha(c.alpha * 0.7f);
-          drawtext(1, c.title, x, y - 238 * c.scale + 4, 3, c.scale * c.fit * 0.95f, 0, 0, 0);
-          SetAlpha(c.alpha);
-        }
-        drawtext(1, c.title, x, y - 238 * c.scale, 3, c.scale * c.fit, 1, 1, 1);
-      });
+    auto at = [&](float fx, float fy) {
+      const uint32_t p = px[static_cast<size_t>(std::lround(fy)) * 1024 + std::lround(fx)];
+      return Colour3{static_cast<float>((p >> 16) & 0xFF), static_cast<float>((p >> 8) & 0xFF),
+                     static_cast<float>(p & 0xFF)};
     };
-    const auto expected = by_hand(true);
-    EXPECT_FALSE(expected == by_hand(false)) << "the shadow shows on the plate";
-    EXPECT_TRUE(framed == expected) << "scale " << c.scale << " alpha " << c.alpha;
+    auto expect = [&](const char* what, float fx, float fy, const Colour3& want) {
+      const Colour3 got = at(fx, fy);
+      EXPECT_NEAR(got.r, want.r, 3) << what << " at " << fx << "," << fy;
+      EXPECT_NEAR(got.g, want.g, 3) << what << " at " << fx << "," << fy;
+      EXPECT_NEAR(got.b, want.b, 3) << what << " at " << fx << "," << fy;
+    };
+    const Colour3 black{0, 0, 0}, on_plate = times(plate, A), shadowed = times(plate, A * (1 - 0.7f * A));
+
+    // The plate.
+    const float half_w = 300 * c.scale, half_h = 280 * c.scale;
+    expect("plate, left edge", x - half_w + 2, y, on_plate);
+    expect("left of the plate", x - half_w - 3, y, black);
+    expect("plate, right edge", x + half_w - 3, y, on_plate);
+    expect("right of the plate", x + half_w + 2, y, black);
+    expect("plate, bottom edge", x - 200 * c.scale, y + half_h - 3, on_plate);
+    expect("below the plate", x - 200 * c.scale, y + half_h + 2, black);
+
+    // The title: font 1 at 0.7 of its scale, fitted into 366 x scale.
+    const float fit = std::min(1.0f, 366 / (c.letters * adv * 0.7f));
+    const float S = 0.7f * c.scale * fit, S2 = 0.95f * S;
+    const float ty = y - 238 * c.scale;
+    auto left_of = [&](float scale) {  // centred 10 x scale left of x, from the even width
+      int w = static_cast<int>(c.letters * adv * scale);
+      w += w % 2;
+      return x - 10 * scale - w / 2.0f;
+    };
+    const float gx = left_of(S), gx2 = left_of(S2);
+    const float first = gx + 12 * S;
+    // Below a letter lies the plate or, where the smaller shadow is
+    // centred under it, the shadow (which sits further right at the start
+    // of a long title and further left at its end).
+    auto under = [&](float fx, float fy) {
+      const float top = ty + 4 - 45 * S2, bottom = ty + 4 + 21 * S2;
+      bool covered = false;
+      for (int k = 0; k < c.letters; ++k) {
+        const float l = gx2 + k * adv * S2, r = l + 24 * S2;
+        EXPECT_TRUE(std::fabs(fx - l) > 1.5f && std::fabs(fx - r) > 1.5f) << "probe on a shadow's edge";
+        covered = covered || (fx > l && fx < r);
+      }
+      EXPECT_TRUE(fy > top + 1.5f && fy < bottom - 1.5f);
+      return covered ? shadowed : on_plate;
+    };
+    auto letter_over = [&](float fx, float fy) { return plus(times(letter, A), times(under(fx, fy), 1 - A)); };
+    // A place inside letter k's block, away from the shadows' edges.
+    auto inside_letter = [&](int k) {
+      const float l = gx + k * adv * S;
+      float best = l + 12 * S, room = -1;
+      for (float fx = l + 2; fx <= l + 24 * S - 2; fx += 0.5f) {
+        float d = 1e9f;
+        for (int j = 0; j < c.letters; ++j) {
+          const float sl = gx2 + j * adv * S2;
+          d = std::min({d, std::fabs(fx - sl), std::fabs(fx - sl - 24 * S2)});
+        }
+        if (d > room) room = d, best = fx;
+      }
+      return best;
+    };
+    const float in_first = inside_letter(0), in_last = inside_letter(c.letters - 1);
+    expect("first letter", in_first, ty - 10 * S, letter_over(in_first, ty - 10 * S));
+    expect("last letter", in_last, ty - 10 * S, letter_over(in_last, ty - 10 * S));
+    expect("left of the title", gx - 3, ty - 10 * S, on_plate);
+    expect("right of the title", gx + (c.letters - 1) * adv * S + 24 * S + 3, ty - 10 * S, on_plate);
+    expect("above the title", first, ty - 45 * S - 3, on_plate);
+    // The shadow shows below the letters' bottom, ty + 21 S, down to its own.
+    const float strip = (ty + 21 * S + ty + 4 + 21 * S2) / 2;
+    expect("shadow under the first letter", gx2 + 12 * S2, strip, shadowed);
+    expect("shadow under the last letter", gx2 + (c.letters - 1) * adv * S2 + 12 * S2, strip, shadowed);
+    expect("below the shadow", gx2 + 12 * S2, ty + 4 + 21 * S2 + 3, on_plate);
   }
+
+  // Without its picture the frame is left out; the title is drawn all the same.
+  UiImages.popup_background = nullptr;
+  const auto bare = render(game, [&] { draw_popup_frame(x, y, 1, Text(1, kLetter)); });
+  const Box box = lit_box(bare, 1024);
+  ASSERT_FALSE(box.empty());
+  EXPECT_GT(box.y0, y - 238 - 45 * 0.7f - 2) << "nothing but the title";
+  EXPECT_LT(box.y1, y - 238 + 4 + 21 * 0.665f + 2);
+  EXPECT_EQ(text_sheets::cell_of(bare[static_cast<size_t>(y - 238 - 7) * 1024 + (box.x0 + 3)]), cell);
 }
 
 TEST(DrawPopupFrame, AnEmptyTitleDrawsOnlyTheFrame) {

@@ -2,6 +2,7 @@
 // step, run against the platform mixer in manual mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -313,6 +314,31 @@ TEST_F(SoundTest, RampMovesByFiveTowardTheSetting) {
   updatemusic();
   EXPECT_EQ(SoundBank.music_current_volume, 100);
   EXPECT_EQ(ChannelVolume(SoundBank.music_channel), 0.5f);
+}
+
+TEST_F(SoundTest, AMusicSettingBeyondTheSliderRampsNoHigherThanFull) {
+  // A hand-edited 999: the ramp stops at 350 as for the slider's top.
+  Settings.music_volume = 999;
+  SoundBank.music_current_volume = 0;
+  for (int frame = 1; frame <= 200; ++frame) {
+    updatemusic();
+    ASSERT_EQ(SoundBank.music_current_volume, std::min(350, 5 * frame)) << "frame " << frame;
+  }
+  // The screen fade still darkens the music by its full factor.
+  ScreenState.fade_level = 64;
+  updatemusic();
+  EXPECT_EQ(SoundBank.music_current_volume, 350);
+  EXPECT_NEAR(ChannelVolume(SoundBank.music_channel), 350 * 0.0028571f * 0.25f, 1e-6);
+  // Lowered in the options, it falls from full at once: 250 units in 50 frames.
+  ScreenState.fade_level = 256;
+  Settings.music_volume = 100;
+  for (int i = 0; i < 50; ++i) updatemusic();
+  EXPECT_EQ(SoundBank.music_current_volume, 100);
+  // Below the range it is silent, like any setting under 10.
+  Settings.music_volume = -40;
+  updatemusic();
+  EXPECT_EQ(SoundBank.music_current_volume, 0);
+  EXPECT_EQ(ChannelVolume(SoundBank.music_channel), 0);
 }
 
 TEST_F(SoundTest, MusicFollowsTheFadeExceptBetweenMenuAndMap) {

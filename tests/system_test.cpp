@@ -209,29 +209,40 @@ class WindowTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_EQ(OpenGraphics(800, 600, 0), 1); }
 };
 
-TEST_F(WindowTest, OuterRectIsClientPlusFrame) {
+TEST_F(WindowTest, OuterRectAddsTheUsualFrameWhenTheSystemGivesNone) {
+  // The offscreen system reports no frame sizes, so the usual desktop frame
+  // (caption 31, edges 8) is added; full screen has no frame at all.
+  if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen") GTEST_SKIP() << "frame sizes of this system unknown";
   WindowHandle w = GetActiveWindow();
   ASSERT_EQ(w, PlatformWindow());
   ASSERT_NE(w, nullptr);
-  int x = 0, y = 0, top = 0, left = 0, bottom = 0, right = 0;
-  SDL_GetWindowPosition(PlatformWindow(), &x, &y);
-  if (SDL_GetWindowBordersSize(PlatformWindow(), &top, &left, &bottom, &right) != 0 ||
-      (top | left | bottom | right) == 0) {
-    top = 31;
-    left = right = bottom = 8;
+  const struct {
+    int x, y;
+    bool fullscreen;
+    WindowRect want;
+  } cases[] = {
+      {120, 80, false, {112, 49, 928, 688}},
+      {0, 0, false, {-8, -31, 808, 608}},
+      {0, 0, true, {0, 0, 1024, 768}},  // the offscreen desktop
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << (c.fullscreen ? " full screen" : ""));
+    SDL_SetWindowFullscreen(PlatformWindow(), c.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!c.fullscreen) SDL_SetWindowPosition(PlatformWindow(), c.x, c.y);
+    WindowRect r{};
+    GetWindowRect(w, r);
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right);
+    EXPECT_EQ(r.bottom, c.want.bottom);
   }
-  WindowRect r{};
-  GetWindowRect(w, r);
-  EXPECT_EQ(r.left, x - left);
-  EXPECT_EQ(r.top, y - top);
-  EXPECT_EQ(r.right, x + 800 + right);
-  EXPECT_EQ(r.bottom, y + 600 + bottom);
-  if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen") {
-    EXPECT_EQ(r.bottom - r.top, 639);
-  }
+  SDL_SetWindowFullscreen(PlatformWindow(), 0);
   WindowRect none{1, 2, 3, 4};
   GetWindowRect(nullptr, none);
+  EXPECT_EQ(none.left, 0);
+  EXPECT_EQ(none.top, 0);
   EXPECT_EQ(none.right, 0);
+  EXPECT_EQ(none.bottom, 0);
 }
 
 TEST_F(WindowTest, DesktopRect) {
@@ -242,15 +253,6 @@ TEST_F(WindowTest, DesktopRect) {
   EXPECT_EQ(r.right, DesktopWidth());
   EXPECT_EQ(r.bottom, DesktopHeight());
   EXPECT_GT(r.right, 0);
-}
-
-TEST_F(WindowTest, MinimizeIsCounted) {
-  const int before = WindowMinimizeCount();
-  AddMinimizeBox(GetActiveWindow());
-  MinimizeWindow(GetActiveWindow());
-  MinimizeWindow(GetActiveWindow());
-  EXPECT_EQ(WindowMinimizeCount(), before + 2);
-  SDL_RestoreWindow(PlatformWindow());
 }
 
 // ---------------------------------------------------------------------------

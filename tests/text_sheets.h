@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/graphics.h"
+#include "services/fonts.h"
 
 namespace text_sheets {
 
@@ -61,6 +63,19 @@ inline bool write_font_sheets(const std::filesystem::path& folder) {
   return write_sheet(dir / "font2.png", 92, 166, 110, 14, 0, 24, 100, 166) &&
          write_sheet(dir / "efffont2.png", 92, 166, 110, 14, 0, 24, 100, 166) &&
          write_sheet(dir / "font_ME_28_white.png", 28, 36, 260, 10, 0, 28, 0, 36);
+}
+
+// The game's fonts replaced by the sheets above, written under folder; the
+// program folder is set back afterwards.
+inline bool load_block_fonts(const std::filesystem::path& folder) {
+  if (!write_font_sheets(folder)) return false;
+  const std::filesystem::path program = ProgramFolder();
+  SetProgramFolder(folder);
+  loadfonts();
+  SetProgramFolder(program);
+  for (int f = 1; f <= 3; ++f)
+    if (!FontSet.fonts[f]) return false;
+  return true;
 }
 
 // A 1024 x 768 window drawn by the software renderer, layout equal to the back buffer.

@@ -435,6 +435,46 @@ TEST_F(TextPixels, SlamLetterShrinksOntoItsPlace) {
   EXPECT_EQ(f.cell(500, 400), 0);
 }
 
+TEST_F(TextPixels, SlamTintIsASecondDrawAndGlowAThirdAdditiveOne) {
+  // The landed letter Z at full size; the sheet gives red = its cell number,
+  // green 128, blue 255, so each channel shows which draws reached it.
+  const float c = static_cast<float>((FontSet.glyph_frame[3]['Z'] - 1) & 0xFF);
+  ASSERT_GT(c, 10);
+  const struct {
+    const char* what;
+    float alpha, glow, r, g, b;
+    float red, green, blue;  // expected on black
+    float tolerance;         // 0 where one opaque draw gives the sheet's exact colour
+  } cases[] = {
+      {"white, no glow", 1, 0, 1, 1, 1, c, 128, 255, 0},
+      {"tinted: the tint covers the grey draw", 1, 0, 1, 0.5f, 0.25f, c, 64, 64, 3},
+      {"tinted at half alpha: the tint over the grey", 0.5f, 0, 1, 0.5f, 0.25f, 0.75f * c, 64, 96, 3},
+      {"only red below 1 tints too", 1, 0, 0.5f, 1, 1, c * 128 / 255, 128, 255, 3},
+      {"glow adds a copy at alpha times glow", 1, 0.5f, 1, 1, 1, 1.5f * c, 192, 255, 3},
+      {"glow at half alpha", 0.5f, 0.5f, 1, 1, 1, 0.75f * c, 96, 192, 3},
+      {"glow 0.01 adds nothing", 1, 0.01f, 1, 1, 1, c, 128, 255, 0},
+      {"full glow", 1, 1, 1, 1, 1, std::min(2 * c, 255.0f), 255, 255, 3},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Cls();
+    SetAlpha(k.alpha);
+    drawtext_slam(3, U"Z", 500, 400, 1, 1, 200, 100, 1000, k.glow, k.r, k.g, k.b);
+    const uint32_t px = text_sheets::read_frame().at(495, 400);
+    EXPECT_NEAR(static_cast<float>((px >> 16) & 0xFF), k.red, k.tolerance);
+    EXPECT_NEAR(static_cast<float>((px >> 8) & 0xFF), k.green, k.tolerance);
+    EXPECT_NEAR(static_cast<float>(px & 0xFF), k.blue, k.tolerance);
+    // Outside the letter nothing is drawn by any of the copies.
+    EXPECT_EQ(text_sheets::read_frame().at(530, 400) & 0xFFFFFF, 0u);
+    EXPECT_FLOAT_EQ(GetAlpha(), k.alpha);
+    EXPECT_EQ(GetBlend(), ALPHABLEND);
+    int r, g, b;
+    GetColor(r, g, b);
+    EXPECT_EQ(r, 255);
+    EXPECT_EQ(b, 255);
+  }
+}
+
 // Frames in which the slam sets the shake counter, over the whole show.
 std::vector<int> landing_frames(const Text& text, float x, int align, float scale, int start, int end) {
   std::vector<int> frames;
