@@ -17,6 +17,7 @@
 #include "frame/settings.h"
 #include "frontend/story.h"
 #include "gameplay/artifacts.h"
+#include "gameplay/levels.h"
 #include "platform/audio.h"
 #include "services/profiles.h"
 #include "services/sound.h"
@@ -97,6 +98,22 @@ TEST_F(StoryScreen, EachChapterBuildsItsTimelineFromItsLines) {
   EXPECT_EQ(story_text(3, 1).size(), 33u);
   enter_story(3);
   EXPECT_EQ(StoryState.timeline[1], 170 + 150 + 4 * 33);
+}
+
+TEST_F(StoryScreen, TheFirstLevelOfEachStageEntersItsChapter) {
+  PlayerProfile.current_level[kSlot] = 1;
+  for (int chapter = 1; chapter <= 7; ++chapter) {
+    const int level = 15 * (chapter - 1) + 1;
+    SCOPED_TRACE(level);
+    ScreenState.screen_id = SCREEN_MAP;
+    game.call([level] { start_level(level); });
+    game.step(17);
+    ASSERT_EQ(ScreenState.screen_id, SCREEN_STORY);
+    EXPECT_EQ(StoryState.chapter, chapter);
+    EXPECT_EQ(StoryState.story_frame, 1);
+    EXPECT_EQ(StoryState.line_timer, 1);
+    EXPECT_EQ(StoryState.leave_timer, 0);
+  }
 }
 
 TEST_F(StoryScreen, TheFirstAndLastChaptersShowTheirOwnScenes) {

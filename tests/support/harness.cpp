@@ -147,7 +147,9 @@ void reset_records() {
   SoundBank = SoundBankRecord{};
   GameSession = GameSessionRecord{};
   MapState = MapStateRecord{};
+  MapImages = MapImagesRecord{};
   StoryState = StoryStateRecord{};
+  StoryImages = StoryImagesRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
