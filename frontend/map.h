@@ -2,6 +2,16 @@
 #pragma once
 #include "platform/image.h"
 
+constexpr int MAP_PAGES = 7;
+constexpr int MAP_PAGE_LEVELS = 15;
+constexpr int MAP_LEVELS = MAP_PAGES * MAP_PAGE_LEVELS;  // 105
+constexpr int MAP_LEVEL_SLOTS = 200;                     // levels 1..200
+constexpr int MAP_PAGE_WIDTH = 1366;                     // pages lie side by side on the strip
+// UnlockState: from this value on no chain is drawn; reaching it bursts the chain.
+constexpr int UNLOCK_OPEN = 90;
+// Given on entry to the locked levels below the highest: open without a chain.
+constexpr int UNLOCK_OPEN_AT_ONCE = 101;
+
 struct MapImagesRecord {
   // Kept for the whole run.
   TImage star;
@@ -18,9 +28,26 @@ struct MapImagesRecord {
 };
 extern MapImagesRecord MapImages;
 
+// One visit of the map; entering the map resets it.
+struct MapStateRecord {
+  int page = 1;               // 1..7
+  float scroll_x = 0;         // offset of the strip of pages
+  float scroll_target = 0;    // rest offset of the page shown
+  float level_x[MAP_LEVEL_SLOTS + 1] = {};
+  float level_y[MAP_LEVEL_SLOTS + 1] = {};
+  int level_shown[MAP_LEVEL_SLOTS + 1] = {};
+  int hovered_level = 0;      // open level under the mouse this frame, 0 none
+  int preview_fade = 0;       // 0..20
+  int map_frame = 0;          // counted up before the map is drawn: the first frame is 1
+};
+extern MapStateRecord MapState;
+
 void loadmapstuff();
 void loadmapstuff_dynamic();
 void deletemapstuff_dynamic();
 void instadventuremap();
 void showadventuremap();
+void drawadventuremap();
+void adventuremap_buttons();
+void drawpreviewlevel();
 void reset_player_data_for_new_level();

@@ -19,6 +19,8 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "frontend/map.h"
+#include "frontend/story.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -144,6 +146,10 @@ void reset_records() {
   ButtonWidgets = ButtonWidgetsRecord{};
   SoundBank = SoundBankRecord{};
   GameSession = GameSessionRecord{};
+  MapState = MapStateRecord{};
+  MapImages = MapImagesRecord{};
+  StoryState = StoryStateRecord{};
+  StoryImages = StoryImagesRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};

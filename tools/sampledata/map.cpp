@@ -1,5 +1,8 @@
 // The adventure map's pictures and the star pictures it loads at start-up
 // (the map's stars and the larger ones of the game screen).
+#include <algorithm>
+#include <cmath>
+
 #include "tools/sampledata/picture.h"
 #include "tools/sampledata/writers.h"
 
@@ -25,6 +28,82 @@ Picture star_picture(int size, int kind) {
   return pic;
 }
 
+const Colour kIron{0.45f, 0.45f, 0.5f, 1}, kIronDark{0.2f, 0.2f, 0.24f, 1};
+const Colour kStone{0.55f, 0.5f, 0.42f, 1}, kStoneDark{0.3f, 0.26f, 0.2f, 1};
+
+// The marker over the current page's dot.
+Picture page_marker() {
+  Picture pic(36, 36);
+  paint(pic, [](float x, float y) {
+    const float d = sd_circle(x, y, 18, 18, 16);
+    const Colour c = d > -3.0f ? Colour{0.45f, 0.28f, 0.05f, 1} : Colour{1.0f, 0.82f, 0.3f, 1};
+    return with_alpha(c, cover(d));
+  });
+  return pic;
+}
+
+// Two chains crossing over a level button; every point of their diagonals
+// is covered, so the chain hides what lies under it.
+Picture chain() {
+  const int size = 84;
+  Picture pic(size, size);
+  const float c = size * 0.5f;
+  paint(pic, [=](float x, float y) {
+    float d = 1e9f;
+    bool dark = false;
+    for (int diagonal = 0; diagonal < 2; ++diagonal) {
+      // Distance along and across the diagonal.
+      const float dx = x - c, dy = y - c;
+      const float along = diagonal == 0 ? (dx + dy) * 0.7071f : (dx - dy) * 0.7071f;
+      const float across = diagonal == 0 ? (dy - dx) * 0.7071f : (dx + dy) * 0.7071f;
+      // Links of 14 along, 12 across, each overlapping the next.
+      const float link = std::round(along / 11.0f) * 11.0f;
+      const float ld = std::hypot((along - link) / 7.0f, across / 6.0f) * 6.0f - 6.0f;
+      const float extent = std::fabs(along) - 38.0f;
+      const float dd = std::max(ld, extent);
+      if (dd < d) {
+        d = dd;
+        dark = std::hypot((along - link) / 3.5f, across / 2.5f) < 1.0f;
+      }
+    }
+    Colour col = d > -1.5f ? kIronDark : (dark ? mix(kIron, kIronDark, 0.5f) : kIron);
+    return with_alpha(col, cover(d));
+  });
+  return pic;
+}
+
+// The floor strip under a main-mode level's preview.
+Picture preview_floor() {
+  Picture pic(250, 64);
+  paint(pic, [](float x, float y) {
+    const float d = sd_box(x, y, 125, 32, 123, 30, 10);
+    Colour col = mix(kStone, kStoneDark, y / 64.0f);
+    if (d > -3.0f) col = kStoneDark;
+    else if (std::fmod(x, 25.0f) < 1.5f) col = mix(col, kStoneDark, 0.6f);
+    return with_alpha(col, cover(d));
+  });
+  return pic;
+}
+
+// The temple door behind a minigame level's preview: a stone arch round a
+// dark doorway.
+Picture preview_door() {
+  const int w = 340, h = 320;
+  Picture pic(w, h);
+  paint(pic, [=](float x, float y) {
+    const float outer = std::min(sd_box(x, y, w * 0.5f, h * 0.6f, 165, h * 0.4f - 2, 4),
+                                 sd_circle(x, y, w * 0.5f, 158.0f, 152.0f));
+    const float inner = std::min(sd_box(x, y, w * 0.5f, h * 0.62f, 125, h * 0.38f - 10, 2),
+                                 sd_circle(x, y, w * 0.5f, 168.0f, 118.0f));
+    const float d = std::max(outer, y - (h - 2.0f));
+    if (inner < 0 && y < h - 12.0f) return with_alpha(Colour{0.12f, 0.1f, 0.08f, 1}, cover(d));
+    Colour col = mix(kStone, kStoneDark, std::clamp(-inner / 40.0f, 0.0f, 1.0f));
+    if (inner < 3.0f || d > -3.0f) col = kStoneDark;
+    return with_alpha(col, cover(d));
+  });
+  return pic;
+}
+
 }  // namespace
 
 bool write_map(const fs::path& data) {
@@ -33,7 +112,10 @@ bool write_map(const fs::path& data) {
     if (!write_png(data / "map" / name, star_picture(40, kind))) return false;
     if (!write_png(data / "game" / name, star_picture(64, kind))) return false;
   }
-  return true;
+  const fs::path map = data / "map";
+  return write_png(map / "navfull.png", page_marker()) && write_png(map / "chain.png", chain()) &&
+         write_png(map / "downbackmap.png", preview_floor()) &&
+         write_png(map / "previewtempledoor.png", preview_door());
 }
 
 }  // namespace sampledata
