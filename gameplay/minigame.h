@@ -27,3 +27,14 @@ void instminigame();
 void playminigame();
 void draw_minigame_hud();
 void reveal_artifact(int artifact);
+
+// The reveal's position and glow colour of artifact n (y 395 and colour 9
+// for a number outside 1..21).
+int artifact_y(int artifact);
+int artifact_colour(int artifact);
+// The current player's state of artifact n (1..21); a number outside the
+// table reads and writes a spare value.
+int& artifact_state_of(int artifact);
+// The ending's first step on the artifact: back to 0, so that the reveal
+// runs again and leaves it unseen.
+void reset_artifact(int artifact);

@@ -19,6 +19,9 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "gameplay/artifacts.h"
+#include "gameplay/minigame.h"
+#include "gameplay/puzzle/puzzle.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -144,6 +147,11 @@ void reset_records() {
   ButtonWidgets = ButtonWidgetsRecord{};
   SoundBank = SoundBankRecord{};
   GameSession = GameSessionRecord{};
+  MinigameState = MinigameStateRecord{};
+  MinigameFrameImages = MinigameFrameImagesRecord{};
+  TilePuzzle = TilePuzzleRecord{};
+  PuzzleImages = PuzzleImagesRecord{};
+  ArtifactImages = ArtifactImagesRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
