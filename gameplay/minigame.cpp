@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "platform/text.h"
+#include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
 #include "services/numbers.h"
@@ -32,6 +33,9 @@ constexpr int REVEAL_FRAMES = 300;
 constexpr int REVEAL_FOUND = 301;
 constexpr int REVEAL_BURST = 150;
 constexpr int MINIGAME_INFO_POPUP = 780;
+constexpr int SMOKE = 891;
+constexpr int DOOR_REVEAL_FROM = 101;
+constexpr int DOOR_DUST_UNTIL = 180;
 
 // Where each artifact rises and the colour of its sparkles.
 struct ArtifactPlace {
@@ -142,6 +146,32 @@ void draw_minigame_hud() {
 
   draw_hud_time(cx - 438, h - 91, PlayerProfile.level_seconds[current_slot()]);
   draw_im(MinigameFrameImages.bottom_bar, cx, h);
+}
+
+void play_door_ending() {
+  int& done = MinigameState.done;
+  if (done <= 0) return;
+  const int cx = Display.center_x;
+  if (done == 1) playsfx(46, static_cast<float>(cx));
+  done += 1;
+  const int artifact = GameSession.running_level / 5;
+  if (done == DOOR_REVEAL_FROM) reset_artifact(artifact);
+  if (done >= DOOR_REVEAL_FROM) reveal_artifact(artifact);
+  MinigameState.board_alpha = clamp_min0(static_cast<float>(10 - done) * 0.1f);
+  if (done < DOOR_DUST_UNTIL) {
+    // These boards have no picture of their own at door_y: the dust reaches
+    // as high as the last puzzle's picture left it.
+    for (int side : {-320, 320}) {
+      if (Rand(1, 3) != 1) continue;
+      const int y = 50 + Rand(1, MinigameState.door_y + 320);
+      addeff(static_cast<float>(cx + side), static_cast<float>(y), SMOKE, 0, 0);
+    }
+  }
+}
+
+void draw_minigame_door() {
+  const float y = static_cast<float>(Display.center_y + 46 - 3 * MinigameState.done);
+  draw_im(MinigameFrameImages.door, static_cast<float>(Display.center_x), y);
 }
 
 void reveal_artifact(int artifact) {

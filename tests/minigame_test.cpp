@@ -147,6 +147,61 @@ TEST_F(Host, TheEndingGoesOnUnderAPauseButTheDialogWaits) {
   EXPECT_EQ(PopupState.id, 780);
 }
 
+// The ending that the match-3 and ball boards run: door sound, fading board,
+// dust, the artifact from 101, the door rising behind the board.
+TEST_F(Host, TheDoorEndingOfTheBoardGames) {
+  minigames::enter_level(10);
+  ASSERT_TRUE(MinigameFrameImages.door);
+  PlayerProfile.artifact_state[1][2] = 302;
+  MinigameState.door_y = 0;  // no puzzle played in this run
+  EffectPool = EffectPoolRecord{};
+  static std::vector<int> sounds;
+  sounds.clear();
+  screen_routine(SCREEN_GAME)->show = [] {
+    SoundBank.played[46] = 0;
+    play_door_ending();
+    draw_minigame_door();
+    if (SoundBank.played[46] == 1) sounds.push_back(MinigameState.done);
+  };
+  const float left = static_cast<float>(cx - 320), right = static_cast<float>(cx + 320);
+  auto smoke = [&] {
+    int n = 0;
+    for (int s = 1; s <= EFFECT_SLOTS; ++s)
+      if (EffectPool.kind[s] == 891) {
+        EXPECT_TRUE(EffectPool.x[s] == left || EffectPool.x[s] == right);
+        EXPECT_GE(EffectPool.y[s], 51);
+        EXPECT_LE(EffectPool.y[s], 370);
+        ++n;
+      }
+    return n;
+  };
+  // Not solved: nothing moves.
+  MinigameState.done = 0;
+  MinigameState.board_alpha = 1;
+  game.step(3);
+  EXPECT_EQ(MinigameState.done, 0);
+  EXPECT_EQ(smoke(), 0);
+  EXPECT_NE(game.pixel(cx + 200, Display.center_y + 46) & 0xFFFFFF, 0u) << "the door at rest";
+
+  MinigameState.done = 1;
+  int dust_at_179 = 0;
+  for (int frame = 1; frame <= 420; ++frame) {
+    game.step(1);
+    const int done = frame + 1;
+    ASSERT_EQ(MinigameState.done, done);
+    ASSERT_FLOAT_EQ(MinigameState.board_alpha, std::max(0.0f, (10 - done) * 0.1f)) << done;
+    const int state = PlayerProfile.artifact_state[1][2];
+    if (done < 101) ASSERT_EQ(state, 302) << done;
+    else ASSERT_EQ(state, done - 99 < 300 ? done - 99 : 301) << done;  // 300 turns to 301 at once
+    if (done == 179) dust_at_179 = smoke();
+  }
+  EXPECT_EQ(sounds, std::vector<int>{2});
+  EXPECT_GT(dust_at_179, 40);
+  EXPECT_EQ(smoke(), dust_at_179) << "no dust from 180 on";
+  EXPECT_EQ(PopupState.id, 780);
+  EXPECT_EQ(game.pixel(cx + 200, Display.center_y + 46) & 0xFFFFFF, 0u) << "the door has risen away";
+}
+
 struct RevealPlace {
   int artifact, y, colour;
 };
