@@ -291,12 +291,20 @@ bool write_minigames(const fs::path& data) {
   if (!write_png(dir / "templedoor.png", temple_door())) return false;
   if (!write_png(dir / "templedoorfront.png", door_front())) return false;
   if (!write_png(dir / "downpuzzle.png", bottom_bar())) return false;
+  // Names built piecewise: a short literal plus a number trips a false
+  // overlap warning of the optimiser.
+  auto numbered = [](const char* stem, int n) {
+    std::string name = stem;
+    name += std::to_string(n);
+    name += ".png";
+    return name;
+  };
   for (int size : {64, 80, 128})
-    if (!write_png(dir / "puzzle" / ("tileshadow" + std::to_string(size) + ".png"), tile_shadow(size))) return false;
+    if (!write_png(dir / "puzzle" / numbered("tileshadow", size), tile_shadow(size))) return false;
   for (int ordinal = 1; ordinal <= 7; ++ordinal)
     if (!write_png(dir / "puzzle" / std::to_string(ordinal) / "puzzle.png", puzzle_picture(ordinal))) return false;
   for (int n = 1; n <= 21; ++n)
-    if (!write_png(data / "artifacts" / ("a" + std::to_string(n) + ".png"), artifact_picture(n))) return false;
+    if (!write_png(data / "artifacts" / numbered("a", n), artifact_picture(n))) return false;
   return true;
 }
 
