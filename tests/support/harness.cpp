@@ -21,6 +21,9 @@
 #include "frame/settings.h"
 #include "frontend/map.h"
 #include "frontend/story.h"
+#include "gameplay/artifacts.h"
+#include "gameplay/minigame.h"
+#include "gameplay/puzzle/puzzle.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -150,6 +153,11 @@ void reset_records() {
   MapImages = MapImagesRecord{};
   StoryState = StoryStateRecord{};
   StoryImages = StoryImagesRecord{};
+  MinigameState = MinigameStateRecord{};
+  MinigameFrameImages = MinigameFrameImagesRecord{};
+  TilePuzzle = TilePuzzleRecord{};
+  PuzzleImages = PuzzleImagesRecord{};
+  ArtifactImages = ArtifactImagesRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
