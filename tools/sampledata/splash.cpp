@@ -51,7 +51,7 @@ Picture splash_page(Colour accent, int points) {
   return pic;
 }
 
-// Strokes of a letter on a 60 x 80 box; 0 for none.
+// Strokes of a letter on a 60 x 80 box, two points each (the O is drawn apart).
 std::vector<float> letter_strokes(char c) {
   switch (c) {
     case 'T': return {0, 0, 60, 0, 30, 0, 30, 80};
@@ -65,16 +65,16 @@ std::vector<float> letter_strokes(char c) {
 
 // A carved stone block with one letter: the falling parts of the logo.
 Picture letter_block(char c) {
-  Picture pic(96, 112);
+  Picture pic(84, 112);
   const std::vector<float> strokes = letter_strokes(c);
   paint(pic, [&](float x, float y) {
-    const float block = sd_box(x, y, 48, 56, 44, 52, 10);
+    const float block = sd_box(x, y, 42, 56, 38, 52, 10);
     float ink = 1e9f;
     if (c == 'O') {
-      ink = std::fabs(sd_box(x, y, 48, 56, 24, 34, 20)) - 5;
+      ink = std::fabs(sd_box(x, y, 42, 56, 22, 34, 18)) - 5;
     } else {
       for (size_t s = 0; s + 3 < strokes.size(); s += 4)
-        ink = std::min(ink, sd_segment(x, y, strokes[s] + 18, strokes[s + 1] + 16, strokes[s + 2] + 18,
+        ink = std::min(ink, sd_segment(x, y, strokes[s] + 12, strokes[s + 1] + 16, strokes[s + 2] + 12,
                                        strokes[s + 3] + 16, 5));
     }
     Colour col = block > -4 ? kBrown : mix(kStone, Colour{0.45f, 0.42f, 0.36f, 1}, y / 112.0f);
