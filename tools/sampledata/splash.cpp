@@ -115,8 +115,13 @@ bool write_logo(const fs::path& data) {
       !write_png(dir / "l3s.png", emblem))
     return false;
   const char letters[] = "TOLVA";
-  for (int i = 0; i < 5; ++i)
-    if (!write_png(dir / ("l" + std::to_string(i + 4) + "s.png"), letter_block(letters[i]))) return false;
+  for (int i = 0; i < 5; ++i) {
+    // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "l" + ... + "s.png".
+    std::string name = "l";
+    name += std::to_string(i + 4);
+    name += "s.png";
+    if (!write_png(dir / name, letter_block(letters[i]))) return false;
+  }
   return true;
 }
 
