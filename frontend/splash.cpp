@@ -34,8 +34,6 @@ void clear_pages() {
 
 bool shows_a_picture(const Text& file) { return file != U"none" && !Trim(file).empty(); }
 
-void enter_loading_screen() { instload(); }
-
 }  // namespace
 
 void readintrosettings() {
@@ -98,7 +96,8 @@ void instintro(int page) {
       SplashPages.images[p] = LoadImage(U"data\\branding\\" + SplashPages.file[p], -1);
   }
   if (page < 1 || page > SplashPages.count) {
-    enter_loading_screen();
+    // No page to show: on to the loading screen at once.
+    instload();
     return;
   }
   ScreenState.screen_id = SCREEN_SPLASH;
