@@ -22,6 +22,10 @@
 #include <vector>
 
 #include "frame/body.h"
+#include "frame/screens.h"
+#include "frontend/loading.h"
+#include "frontend/logo.h"
+#include "frontend/splash.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/image.h"
@@ -622,12 +626,31 @@ TEST_F(SampleData, TheStartUpLoadersFindEveryFileTheyAskFor) {
   SetProgramFolder({});
 }
 
-// The whole start-up (window icon included) and the first frames on the
-// sample data.
+// The whole start-up (window icon included), the splash pages, the loading
+// screen and the main menu on the sample data.
 TEST(SampleDataStartUp, TheGameStartsAndRunsWithoutAFailureLine) {
   harness::Harness game;
   ASSERT_TRUE(game.start());
+  EXPECT_EQ(SplashPages.count, 2);
+  for (int p = 1; p <= 2; ++p) {
+    EXPECT_TRUE(SplashPages.images[p]) << "splash page " << p;
+    EXPECT_EQ(SplashPages.skip[p], 1) << "splash page " << p;
+  }
   game.step(100);
+  int loading_pictures = 0;
+  for (int n = 0; n < 600 && ScreenState.screen_id != SCREEN_MENU; ++n) {
+    game.step(1);
+    if (ScreenState.screen_id == SCREEN_LOADING && LoadScreen.frame == 1) {
+      for (const TImage& part : LogoImages.letters) loading_pictures += part ? 1 : 0;
+      for (const TImage* bar : {&LogoImages.load_bar, &LogoImages.load_fill_end, &LogoImages.load_fill_10,
+                                &LogoImages.load_fill_1})
+        loading_pictures += *bar ? 1 : 0;
+    }
+  }
+  ASSERT_EQ(ScreenState.screen_id, SCREEN_MENU) << "the splash pages and the loading screen end";
+  EXPECT_EQ(loading_pictures, 8 + 4) << "the logo parts and the load bar";
+  EXPECT_TRUE(UiImages.welcome_plate);
+  game.step(10);
   ASSERT_FALSE(game.output().empty()) << "the save folder line at least";
   // Pictures, sounds and texts report "error ...", the window icon "... not loaded".
   for (const std::string& line : game.output()) {

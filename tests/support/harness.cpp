@@ -24,6 +24,9 @@
 #include "gameplay/artifacts.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
+#include "frontend/loading.h"
+#include "frontend/logo.h"
+#include "frontend/splash.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -33,6 +36,7 @@
 #include "platform/video.h"
 #include "services/button.h"
 #include "services/images.h"
+#include "services/nameentry.h"
 #include "services/sound.h"
 
 #if __has_include("tools/sampledata/sampledata.h")
@@ -158,6 +162,11 @@ void reset_records() {
   TilePuzzle = TilePuzzleRecord{};
   PuzzleImages = PuzzleImagesRecord{};
   ArtifactImages = ArtifactImagesRecord{};
+  SplashPages = SplashPagesRecord{};
+  LoadScreen = LoadScreenRecord{};
+  LogoImages = LogoImagesRecord{};
+  TitleLogo = TitleLogoRecord{};
+  PlayerNameEntry = PlayerNameEntryRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
@@ -315,6 +324,8 @@ bool Harness::start() {
   started_ = ok && !ended_;
   return started_;
 }
+
+void Harness::to_startup_screen() { ScreenState.screen_id = SCREEN_STARTUP; }
 
 int Harness::step(int n, const std::function<void(int)>& before_frame) {
   int run = 0;

@@ -71,6 +71,10 @@ class Harness {
   // program ended (ended() then tells).
   bool start();
   bool started() const { return started_; }
+  // After start(): back on the black start-up screen that comes before the
+  // first splash page, where no screen routine runs (for tests of the frame
+  // itself).
+  void to_startup_screen();
   bool ended() const { return ended_; }
 
   // Runs n frames (stopping after the frame that set the quit flag); before
