@@ -20,6 +20,8 @@
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "gameplay/session.h"
+#include "gameplay/stones/board.h"
+#include "gameplay/stones/firebows.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/input.h"
@@ -144,6 +146,8 @@ void reset_records() {
   ButtonWidgets = ButtonWidgetsRecord{};
   SoundBank = SoundBankRecord{};
   GameSession = GameSessionRecord{};
+  StoneBoard = StoneBoardRecord{};
+  FireBowPool = FireBowPoolRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
