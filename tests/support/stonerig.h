@@ -57,6 +57,8 @@ class Rig {
   Lines fresh();
   void clear_log();
   int frame() const { return frame_; }
+  // Takes state changed by hand as the starting point of the next events.
+  void sync() { snapshot(); }
 
   // Entry fields of the current player.
   int type(int s) const;
