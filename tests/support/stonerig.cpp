@@ -62,10 +62,8 @@ Rig::Rig(bool with_floor) {
   SeedRand(4242);
   // Every sound id plays the same short beep, so the log sees each one.
   testpics::write_bytes(dir_.path() / "beep.wav", sampledata::encode_wav(std::vector<float>(400, 0.2f)));
-  SetProgramFolder(dir_.path());
-  beep_ = LoadSound(U"beep.wav");
+  beep_ = LoadSound(FromUtf8((dir_.path() / "beep.wav").string()));
   for (int id = 1; id <= 70; ++id) SoundBank.sounds[id] = beep_;
-  SetProgramFolder({});
 
   // The state load_kalder_level leaves, and the glint where the game
   // screen's set-up puts it, out of the columns' way.
