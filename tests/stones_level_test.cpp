@@ -255,6 +255,26 @@ TEST_F(StoneLevel, AResumedBoardKeepsItsStonesScrollAndFloorLine) {
   }
 }
 
+TEST_F(StoneLevel, AGarbledSavedBoardPlaysOnWithoutItsStrayStones) {
+  write(1, empty_records());
+  load();
+  PlayerProfile.saved_game[1] = 1;
+  const int wild[][3] = {{INT_MAX, 152, 3}, {36, INT_MIN, 4}, {-100001, 80, 71}, {36, 100001, 12}};
+  for (const auto& w : wild) add_stone(w[0], w[1], w[2], 0);
+  const int kept = add_stone(column_x(2), 5000, 5, 0);
+  PlayerProfile.stone_type[1][200] = -7;
+  PlayerProfile.stone_falling[1][kept] = 1;
+  PlayerProfile.stone_shake[1][kept] = INT_MAX;
+  PlayerProfile.stone_chains[1][kept][2] = 9;
+  const std::vector<std::string> out = load();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NE(out[0].find("4 stones"), std::string::npos) << out[0];
+  for (int s = 11; s <= 14; ++s) EXPECT_EQ(rig_.type(s), 0) << s;
+  EXPECT_EQ(rig_.type(kept), 5);
+  for (int i = 0; i < 5; ++i) update_stones();
+  EXPECT_EQ(rig_.type(kept), 0) << "fell out of the band";
+}
+
 TEST_F(StoneLevel, AddStoneTakesTheLowestFreeEntry) {
   PlayerProfile.stone_spare[1][1] = 77;
   PlayerProfile.stone_flash[1][1] = 5;

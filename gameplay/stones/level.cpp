@@ -74,6 +74,22 @@ int preview_type(int code) {
   return code + 1;
 }
 
+// No play puts a stone this far out; a garbled profile could, and its sums
+// would overflow in the board step.
+constexpr int kFarthest = 100000;
+
+void drop_stones_out_of_place() {
+  StoneTable t = stone_table();
+  int dropped = 0;
+  for (int s = 1; s <= STONE_ENTRIES; ++s) {
+    if (t.type[s] == 0) continue;
+    if (t.x[s] >= -kFarthest && t.x[s] <= kFarthest && t.y[s] >= -kFarthest && t.y[s] <= kFarthest) continue;
+    t.type[s] = 0;
+    ++dropped;
+  }
+  if (dropped > 0) Print(U"saved board: " + IntToString(dropped) + U" stones out of place dropped");
+}
+
 }  // namespace
 
 int add_stone(int x, int y, int type, int chains) {
@@ -137,6 +153,8 @@ void load_kalder_level() {
     for (int k = 0; k < LEVEL_RECORDS; ++k)
       if (holds_stone(rec.code[k]))
         add_stone(record_x(k), record_y(k), playing_type(rec.code[k]), chains_argument(rec.chains[k]));
+  } else {
+    drop_stones_out_of_place();
   }
 
   StoneBoard.cannon_x = Display.center_x;

@@ -177,8 +177,9 @@ void BM_StonesDrawBoard(benchmark::State& state) {
     state.PauseTiming();
     drawn.put();
     clear_glows();
-    state.ResumeTiming();
     Cls();
+    SDL_RenderFlush(PlatformRenderer());
+    state.ResumeTiming();
     SetColor(255, 255, 255);
     drawkarostonesflat();
     SDL_RenderFlush(PlatformRenderer());
