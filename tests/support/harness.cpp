@@ -19,15 +19,17 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "frontend/loading.h"
+#include "frontend/logo.h"
 #include "frontend/map.h"
+#include "frontend/splash.h"
 #include "frontend/story.h"
 #include "gameplay/artifacts.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "frontend/loading.h"
-#include "frontend/logo.h"
-#include "frontend/splash.h"
 #include "gameplay/session.h"
+#include "gameplay/stones/board.h"
+#include "gameplay/stones/firebows.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/input.h"
@@ -167,6 +169,8 @@ void reset_records() {
   LogoImages = LogoImagesRecord{};
   TitleLogo = TitleLogoRecord{};
   PlayerNameEntry = PlayerNameEntryRecord{};
+  StoneBoard = StoneBoardRecord{};
+  FireBowPool = FireBowPoolRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};

@@ -44,7 +44,7 @@ bool write_sample_data(const std::filesystem::path& program_folder) {
   const std::filesystem::path data = program_folder / "data";
   // One writer an area; each stops the run with its own line on failure.
   bool (*const writers[])(const std::filesystem::path&) = {
-      write_texts, write_levels, write_fonts, write_pictures, write_map,
+      write_texts, write_levels, write_stones, write_fonts, write_pictures, write_map,
       write_story, write_minigames, write_splash, write_menu,
       write_sounds, write_music,
   };

@@ -18,6 +18,7 @@ bool write_sounds(const std::filesystem::path& data);
 bool write_music(const std::filesystem::path& data);
 bool write_texts(const std::filesystem::path& data);
 bool write_levels(const std::filesystem::path& data);
+bool write_stones(const std::filesystem::path& data);
 bool write_map(const std::filesystem::path& data);
 bool write_story(const std::filesystem::path& data);
 bool write_minigames(const std::filesystem::path& data);
