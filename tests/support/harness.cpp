@@ -19,6 +19,8 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "gameplay/match3/board.h"
+#include "gameplay/match3/pictures.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -144,6 +146,8 @@ void reset_records() {
   ButtonWidgets = ButtonWidgetsRecord{};
   SoundBank = SoundBankRecord{};
   GameSession = GameSessionRecord{};
+  Match3Board = Match3BoardRecord{};
+  Match3Images = Match3ImagesRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};

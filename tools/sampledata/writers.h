@@ -19,6 +19,7 @@ bool write_music(const std::filesystem::path& data);
 bool write_texts(const std::filesystem::path& data);
 bool write_levels(const std::filesystem::path& data);
 bool write_map(const std::filesystem::path& data);
+bool write_match3(const std::filesystem::path& data);
 bool write_icon(const std::filesystem::path& program_folder);
 
 }  // namespace sampledata
