@@ -25,6 +25,8 @@
 #include "frontend/splash.h"
 #include "frontend/story.h"
 #include "gameplay/artifacts.h"
+#include "gameplay/match3/board.h"
+#include "gameplay/match3/pictures.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
 #include "gameplay/session.h"
@@ -171,6 +173,8 @@ void reset_records() {
   PlayerNameEntry = PlayerNameEntryRecord{};
   StoneBoard = StoneBoardRecord{};
   FireBowPool = FireBowPoolRecord{};
+  Match3Board = Match3BoardRecord{};
+  Match3Images = Match3ImagesRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};

@@ -45,7 +45,7 @@ bool write_sample_data(const std::filesystem::path& program_folder) {
   // One writer an area; each stops the run with its own line on failure.
   bool (*const writers[])(const std::filesystem::path&) = {
       write_texts, write_levels, write_stones, write_fonts, write_pictures, write_map,
-      write_story, write_minigames, write_splash, write_menu,
+      write_story, write_minigames, write_splash, write_menu, write_match3,
       write_sounds, write_music,
   };
   for (auto* write : writers)
