@@ -19,6 +19,7 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "gameplay/game.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -26,6 +27,7 @@
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/images.h"
 #include "services/sound.h"
@@ -144,6 +146,10 @@ void reset_records() {
   ButtonWidgets = ButtonWidgetsRecord{};
   SoundBank = SoundBankRecord{};
   GameSession = GameSessionRecord{};
+  GameHudImages = GameHudImagesRecord{};
+  GameBackground = GameBackgroundRecord{};
+  InsectPool = InsectPoolRecord{};
+  ButterflyPool = ButterflyPoolRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};

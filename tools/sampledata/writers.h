@@ -19,6 +19,8 @@ bool write_music(const std::filesystem::path& data);
 bool write_texts(const std::filesystem::path& data);
 bool write_levels(const std::filesystem::path& data);
 bool write_map(const std::filesystem::path& data);
+bool write_game_hud(const std::filesystem::path& data);
+bool write_backgrounds(const std::filesystem::path& data);
 bool write_icon(const std::filesystem::path& program_folder);
 
 }  // namespace sampledata
