@@ -17,8 +17,8 @@
 // Clean state: the constructor resets the records of the frame (AppState,
 // FrameClock, InputState, Display, Settings, ScreenState, PopupState), the
 // screen and popup routine tables (to what they held when the first Harness
-// was made), and the small service records UiImages, ButtonWidgets, SoundBank
-// and GameSession; it clears the platform's input, timers, fake desktop and lock.
+// was made), and the small service records UiImages, ButtonWidgets, SoundBank,
+// GameSession, GameHudImages and the background's records; it clears the platform's input, timers, fake desktop and lock.
 // The larger service records (profiles, text tables, fonts, effects, level
 // catalogue) are rebuilt by the loaders that start() runs; a test that fills
 // one of them without calling start() must reset it itself. Counters of the
