@@ -42,7 +42,7 @@ float height() { return static_cast<float>(Display.screen_height); }
 
 bool off_screen(float x, float y) { return y < -10 || y > height() || x < -10 || x > width() + 10; }
 
-// A tenth of the way each frame; the strength of a bolt or flash by its timer.
+// The strength of a bolt or flash by its timer: up over 30 frames, then gone.
 float flash_strength(int timer) {
   if (timer < 30) return std::min(static_cast<float>(timer) * 0.03333f, 1.0f);
   return std::max(1.0f - static_cast<float>(timer) * 0.0333f, 0.0f);

@@ -1,8 +1,9 @@
-// The background folders "bg/bg<n>/": a sky as layer 1 (PNG, on
-// background 5 JPEG), hills as palette PNG layers 2 to 4, "full.jpg" (sky over flat ground), and the
-// light flash of background 4. Pictures of the whole layout are built from
-// rows and spans (no per-pixel shading) and encoded at the fastest settings,
-// so the folders cost little to write.
+// The background folders "bg/bg<n>/": a sky as layer 1 (PNG, on background
+// 5 JPEG), hills as palette PNG layers 2 to 4, "full.jpg" (sky over flat
+// ground), and the light flash of background 4. Pictures of the whole layout
+// are built from rows and spans (no per-pixel shading), in one reused buffer,
+// with as few bits a pixel as their palettes need and the fastest
+// compression, so the folders cost little to write.
 #include <png.h>
 
 #include <algorithm>
@@ -52,10 +53,6 @@ struct Indexed {
     palette.push_back(c);
     alpha.push_back(a);
     return static_cast<uint8_t>(palette.size() - 1);
-  }
-  // Column x from row top to the bottom in one colour.
-  void column_from(int x, int top, uint8_t c) {
-    for (int y = std::max(top, 0); y < height; ++y) index[static_cast<size_t>(y) * width + x] = c;
   }
   void rect(int x0, int y0, int w, int h, uint8_t c) {
     for (int y = std::max(y0, 0); y < std::min(y0 + h, height); ++y) {
