@@ -25,6 +25,7 @@
 #include "frontend/splash.h"
 #include "frontend/story.h"
 #include "gameplay/artifacts.h"
+#include "gameplay/game.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/minigame.h"
@@ -38,6 +39,7 @@
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/images.h"
 #include "services/nameentry.h"
@@ -175,6 +177,10 @@ void reset_records() {
   FireBowPool = FireBowPoolRecord{};
   Match3Board = Match3BoardRecord{};
   Match3Images = Match3ImagesRecord{};
+  GameHudImages = GameHudImagesRecord{};
+  GameBackground = GameBackgroundRecord{};
+  InsectPool = InsectPoolRecord{};
+  ButterflyPool = ButterflyPoolRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};

@@ -25,6 +25,8 @@ bool write_minigames(const std::filesystem::path& data);
 bool write_splash(const std::filesystem::path& data);
 bool write_menu(const std::filesystem::path& data);
 bool write_match3(const std::filesystem::path& data);
+bool write_game_hud(const std::filesystem::path& data);
+bool write_backgrounds(const std::filesystem::path& data);
 bool write_icon(const std::filesystem::path& program_folder);
 
 }  // namespace sampledata
