@@ -22,6 +22,7 @@
 #include "frontend/map.h"
 #include "frontend/story.h"
 #include "gameplay/artifacts.h"
+#include "gameplay/ball/ball.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
 #include "frontend/loading.h"
@@ -161,6 +162,8 @@ void reset_records() {
   MinigameFrameImages = MinigameFrameImagesRecord{};
   TilePuzzle = TilePuzzleRecord{};
   PuzzleImages = PuzzleImagesRecord{};
+  BallGame = BallGameRecord{};
+  BallImages = BallImagesRecord{};
   ArtifactImages = ArtifactImagesRecord{};
   SplashPages = SplashPagesRecord{};
   LoadScreen = LoadScreenRecord{};

@@ -47,6 +47,7 @@ bool write_sample_data(const std::filesystem::path& program_folder) {
       write_texts, write_levels, write_fonts, write_pictures, write_map,
       write_story, write_minigames, write_splash, write_menu,
       write_sounds, write_music,
+      write_ball,
   };
   for (auto* write : writers)
     if (!write(data)) return false;

@@ -21,6 +21,7 @@ bool write_levels(const std::filesystem::path& data);
 bool write_map(const std::filesystem::path& data);
 bool write_story(const std::filesystem::path& data);
 bool write_minigames(const std::filesystem::path& data);
+bool write_ball(const std::filesystem::path& data);
 bool write_splash(const std::filesystem::path& data);
 bool write_menu(const std::filesystem::path& data);
 bool write_icon(const std::filesystem::path& program_folder);
