@@ -8,14 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/screens.h"
-#include "frame/settings.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/minigame.h"
 #include "gameplay/session.h"
