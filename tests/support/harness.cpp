@@ -25,6 +25,7 @@
 #include "frontend/splash.h"
 #include "frontend/story.h"
 #include "gameplay/artifacts.h"
+#include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/pictures.h"
@@ -167,6 +168,8 @@ void reset_records() {
   MinigameFrameImages = MinigameFrameImagesRecord{};
   TilePuzzle = TilePuzzleRecord{};
   PuzzleImages = PuzzleImagesRecord{};
+  BallGame = BallGameRecord{};
+  BallImages = BallImagesRecord{};
   ArtifactImages = ArtifactImagesRecord{};
   SplashPages = SplashPagesRecord{};
   LoadScreen = LoadScreenRecord{};
