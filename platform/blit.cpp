@@ -78,74 +78,96 @@ inline __m128i Mod2(__m128i s, __m128i d, __m128i mod) {
   return _mm_add_epi16(p, Div255(_mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), a), d)));
 }
 
+// Four pixels, modulated.
 template <BlitOp op>
-int ModRows4(const uint32_t* src, uint32_t* dst, int n, const uint32_t m[4]) {
+inline void Mod4(const uint32_t* src, uint32_t* dst, __m128i mod) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  if (op != BlitOp::kCopy && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) return;
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+  const __m128i lo = Mod2<op>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod);
+  const __m128i hi = Mod2<op>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
+}
+
+inline void PlainBlend4(const uint32_t* src, uint32_t* dst) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i alpha = _mm_srli_epi32(s, 24);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);
+    return;
+  }
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+  const __m128i lo = PlainBlend2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+  const __m128i hi = PlainBlend2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
+}
+
+// A row four pixels at a time; the last one to three go through a padded
+// group (clear source pixels, which the kernels leave alone or copy as such).
+template <class Four>
+void Rows(const uint32_t* src, uint32_t* dst, int n, Four four) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) four(src + i, dst + i);
+  if (i == n) return;
+  uint32_t s[4] = {0, 0, 0, 0}, d[4] = {0, 0, 0, 0};
+  const int left = n - i;
+  std::memcpy(s, src + i, static_cast<size_t>(left) * 4);
+  std::memcpy(d, dst + i, static_cast<size_t>(left) * 4);
+  four(s, d);
+  std::memcpy(dst + i, d, static_cast<size_t>(left) * 4);
+}
+
+template <BlitOp op>
+int ModRows(const uint32_t* src, uint32_t* dst, int n, const uint32_t m[4]) {
   const short b = static_cast<short>(m[0]), g = static_cast<short>(m[1]), r = static_cast<short>(m[2]),
               a = static_cast<short>(m[3]);
   const __m128i mod = _mm_setr_epi16(b, g, r, a, b, g, r, a);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    if (op != BlitOp::kCopy && (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF)) continue;
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    const __m128i lo = Mod2<op>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod);
-    const __m128i hi = Mod2<op>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
-  }
-  return i;
+  Rows(src, dst, n, [mod](const uint32_t* s, uint32_t* d) { Mod4<op>(s, d, mod); });
+  return n;
 }
 
-int PlainBlendRows4(const uint32_t* src, uint32_t* dst, int n) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi32(255);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const __m128i alpha = _mm_srli_epi32(s, 24);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
-      continue;
-    }
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    const __m128i lo = PlainBlend2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-    const __m128i hi = PlainBlend2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
-  }
-  return i;
+int PlainBlendRows(const uint32_t* src, uint32_t* dst, int n) {
+  Rows(src, dst, n, [](const uint32_t* s, uint32_t* d) { PlainBlend4(s, d); });
+  return n;
 }
 
 #else
 
 template <BlitOp op>
-int ModRows4(const uint32_t*, uint32_t*, int, const uint32_t*) {
+int ModRows(const uint32_t*, uint32_t*, int, const uint32_t*) {
   return 0;
 }
-int PlainBlendRows4(const uint32_t*, uint32_t*, int) { return 0; }
+int PlainBlendRows(const uint32_t*, uint32_t*, int) { return 0; }
 
 #endif
 
 }  // namespace
 
+void BlitRowPortable(BlitOp op, BlitMod mod, const uint32_t* src, uint32_t* dst, int n) {
+  const uint32_t m[4] = {mod.b, mod.g, mod.r, mod.a};  // in channel order from the low byte
+  const bool plain = mod.none() && op != BlitOp::kAdd;
+  for (int i = 0; i < n; ++i) {
+    if (plain) dst[i] = op == BlitOp::kCopy ? src[i] : PlainBlendPixel(src[i], dst[i]);
+    else dst[i] = ModPixel(op, m, src[i], dst[i]);
+  }
+}
+
 void BlitRow(BlitOp op, BlitMod mod, const uint32_t* src, uint32_t* dst, int n) {
   if (n <= 0) return;
-  if (mod.none() && op != BlitOp::kAdd) {
-    if (op == BlitOp::kCopy) {
-      std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint32_t));
-      return;
-    }
-    for (int i = PlainBlendRows4(src, dst, n); i < n; ++i) dst[i] = PlainBlendPixel(src[i], dst[i]);
+  if (mod.none() && op == BlitOp::kCopy) {
+    std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint32_t));
     return;
   }
-  const uint32_t m[4] = {mod.b, mod.g, mod.r, mod.a};  // in channel order from the low byte
-  int i = 0;
-  switch (op) {
-    case BlitOp::kCopy: i = ModRows4<BlitOp::kCopy>(src, dst, n, m); break;
-    case BlitOp::kBlend: i = ModRows4<BlitOp::kBlend>(src, dst, n, m); break;
-    case BlitOp::kAdd: i = ModRows4<BlitOp::kAdd>(src, dst, n, m); break;
-  }
-  for (; i < n; ++i) dst[i] = ModPixel(op, m, src[i], dst[i]);
+  const uint32_t m[4] = {mod.b, mod.g, mod.r, mod.a};
+  int done = 0;
+  if (mod.none() && op == BlitOp::kBlend) done = PlainBlendRows(src, dst, n);
+  else if (op == BlitOp::kCopy) done = ModRows<BlitOp::kCopy>(src, dst, n, m);
+  else if (op == BlitOp::kBlend) done = ModRows<BlitOp::kBlend>(src, dst, n, m);
+  else done = ModRows<BlitOp::kAdd>(src, dst, n, m);
+  if (done < n) BlitRowPortable(op, mod, src + done, dst + done, n - done);
 }
 
 Coverage Measure(const uint32_t* px, int w, int h) {

@@ -15,6 +15,8 @@ struct BlitMod {
 };
 
 void BlitRow(BlitOp op, BlitMod mod, const uint32_t* src, uint32_t* dst, int n);
+// The same one pixel at a time, where there are no vector instructions.
+void BlitRowPortable(BlitOp op, BlitMod mod, const uint32_t* src, uint32_t* dst, int n);
 
 // Where a picture shows: the box of pixels with alpha above 0 (empty when
 // x1 <= x0) and the longest run of fully opaque rows (none when y1 <= y0).

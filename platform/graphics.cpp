@@ -79,7 +79,8 @@ struct FakeDesktop {
 
 DisplayData g_dd;
 DrawState g_ds;
-std::vector<uint32_t> g_turn_row;  // one row of a turned draw
+std::vector<uint32_t> g_turn_rows;  // the source pixels of a turned draw
+std::vector<uint8_t> g_turn_used;    // its rows that cover anything
 bool g_own_drawing = true;
 FakeDesktop g_fake;
 char g_title[256] = "Tolvaro";
@@ -670,7 +671,8 @@ SDL_Texture* PositionPicture(int w, int h) {
   if (!t) return nullptr;
   std::vector<uint32_t> px(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = 0xFF000000u | (static_cast<uint32_t>(y) << 12) | x;
+    for (int x = 0; x < w; ++x)
+      px[static_cast<size_t>(y) * w + x] = 0xFF000000u | ((static_cast<uint32_t>(y) << 12) + x + 1);  // never 0
   SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -691,7 +693,10 @@ bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_Blen
                     static_cast<uint8_t>(a8)};
   if (op == BlitOp::kBlend && mod.none()) return false;  // SDL's plain blend is quick
   if (!g_dd.turn) {
-    g_dd.turn = SDL_CreateRGBSurfaceWithFormat(0, fb->w, fb->h, 32, SDL_PIXELFORMAT_ARGB8888);  // all clear
+    // In the back buffer's format, for SDL's quick blit; all clear. A few
+    // columns wider, so that its rows and the back buffer's do not share
+    // addresses modulo 4096 (loads would wait on unrelated stores).
+    g_dd.turn = SDL_CreateRGBSurfaceWithFormat(0, fb->w + 24, fb->h, 32, fb->format->format);
     g_dd.turn_renderer = g_dd.turn ? SDL_CreateSoftwareRenderer(g_dd.turn) : nullptr;
     if (!g_dd.turn_renderer) {
       DropTurnScratch();
@@ -708,29 +713,38 @@ bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_Blen
   // Every pixel SDL may have covered, with a margin for its whole-pixel steps.
   float bx0, by0, bx1, by1;
   PlacementBounds(p, bx0, by0, bx1, by1);
-  const int x0 = std::max({0, g_ds.clip.x, static_cast<int>(std::floor(bx0)) - 3});
-  const int y0 = std::max({0, g_ds.clip.y, static_cast<int>(std::floor(by0)) - 3});
-  const int x1 = std::min({fb->w, g_ds.clip.x + g_ds.clip.w, static_cast<int>(std::ceil(bx1)) + 3});
-  const int y1 = std::min({fb->h, g_ds.clip.y + g_ds.clip.h, static_cast<int>(std::ceil(by1)) + 3});
+  const int x0 = std::max({0, g_ds.clip.x, static_cast<int>(std::floor(bx0)) - 2});
+  const int y0 = std::max({0, g_ds.clip.y, static_cast<int>(std::floor(by0)) - 2});
+  const int x1 = std::min({fb->w, g_ds.clip.x + g_ds.clip.w, static_cast<int>(std::ceil(bx1)) + 2});
+  const int y1 = std::min({fb->h, g_ds.clip.y + g_ds.clip.h, static_cast<int>(std::ceil(by1)) + 2});
   if (x1 <= x0 || y1 <= y0) return true;
   const uint32_t* src = image.frames[frame].rgba.data();
-  std::vector<uint32_t>& row = g_turn_row;
-  row.resize(static_cast<size_t>(x1 - x0));
+  // First every covered pixel's source, then the blending: loads of pixels
+  // stored just before would wait for the stores.
+  const int n = x1 - x0;
+  std::vector<uint32_t>& rows = g_turn_rows;
+  rows.resize(static_cast<size_t>(n) * (y1 - y0));
+  std::vector<uint8_t>& used = g_turn_used;
+  used.assign(static_cast<size_t>(y1 - y0), 0);
+  const size_t last = image.frames[frame].rgba.size() - 1;
   for (int y = y0; y < y1; ++y) {
     uint32_t* named = static_cast<uint32_t*>(g_dd.turn->pixels) + static_cast<ptrdiff_t>(y) * (g_dd.turn->pitch / 4);
-    bool any = false;
+    uint32_t* row = rows.data() + static_cast<size_t>(y - y0) * n;
+    uint32_t any = 0;
     for (int x = x0; x < x1; ++x) {
-      const uint32_t v = named[x];
-      if (v == 0) {
-        row[x - x0] = 0;  // a clear pixel changes nothing
-        continue;
-      }
-      named[x] = 0;  // the scratch buffer stays clear between draws
-      row[x - x0] = src[static_cast<size_t>((v >> 12) & 0xFFF) * image.width + (v & 0xFFF)];
-      any = true;
+      const uint32_t v = named[x] & 0xFFFFFFu;
+      any |= v;
+      const uint32_t i = v - 1;
+      const size_t at = std::min(last, static_cast<size_t>((i >> 12) & 0xFFF) * image.width + (i & 0xFFF));
+      row[x - x0] = v ? src[at] : 0;  // a clear pixel changes nothing
+      named[x] = 0;                   // the scratch buffer stays clear between draws
     }
-    if (any) BlitRow(op, mod, row.data(), static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0, x1 - x0);
+    used[y - y0] = any != 0;
   }
+  for (int y = y0; y < y1; ++y)
+    if (used[y - y0])
+      BlitRow(op, mod, rows.data() + static_cast<size_t>(y - y0) * n,
+              static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0, n);
   return true;
 }
 

@@ -54,7 +54,7 @@ TEST(OwnBlits, GiveSdlsPixelsForEveryModeAndModulation) {
                                         << look.name);
         std::vector<uint32_t> below(static_cast<size_t>(w) * h);
         for (uint32_t& p : below) p = rng();
-        std::vector<uint32_t> sdl = below, ours = below;
+        std::vector<uint32_t> sdl = below;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(src.data()), w, h, 32, w * 4,
                                                             SDL_PIXELFORMAT_ARGB8888);
         SDL_Surface* d = SDL_CreateRGBSurfaceWithFormatFrom(sdl.data(), w, h, 32, w * 4, format);
@@ -65,13 +65,18 @@ TEST(OwnBlits, GiveSdlsPixelsForEveryModeAndModulation) {
         ASSERT_EQ(SDL_BlitSurface(s, nullptr, d, nullptr), 0);
         SDL_FreeSurface(s);
         SDL_FreeSurface(d);
-        for (int y = 0; y < h; ++y) BlitRow(op.op, look.mod, &src[y * w], &ours[y * w], w);
-        int differ = 0;
-        for (size_t i = 0; i < ours.size(); ++i)
-          if ((ours[i] & 0xFFFFFFu) != (sdl[i] & 0xFFFFFFu) && differ++ < 3)
-            ADD_FAILURE() << "pixel " << i << ": source " << std::hex << src[i] << " below " << below[i] << " SDL "
-                          << sdl[i] << " ours " << ours[i];
-        EXPECT_EQ(differ, 0);
+        for (const bool portable : {false, true}) {
+          SCOPED_TRACE(portable ? "one pixel at a time" : "vector loop");
+          std::vector<uint32_t> ours = below;
+          for (int y = 0; y < h; ++y)
+            (portable ? BlitRowPortable : BlitRow)(op.op, look.mod, &src[y * w], &ours[y * w], w);
+          int differ = 0;
+          for (size_t i = 0; i < ours.size(); ++i)
+            if ((ours[i] & 0xFFFFFFu) != (sdl[i] & 0xFFFFFFu) && differ++ < 3)
+              ADD_FAILURE() << "pixel " << i << ": source " << std::hex << src[i] << " below " << below[i] << " SDL "
+                            << sdl[i] << " ours " << ours[i];
+          EXPECT_EQ(differ, 0);
+        }
       }
     }
   }
