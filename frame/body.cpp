@@ -6,6 +6,9 @@
 #include "frame/settings.h"
 #include "gameplay/levels.h"
 #include "gameplay/session.h"
+#include <thread>
+
+#include "platform/audio.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/rand.h"
@@ -52,6 +55,27 @@ void draw_pause_overlay() {
   drawtext_wrapped(2, menu_text(10, 2), cx, cy + 30, 350, 50, 3, 1.0f, 0.15f, 0.11f, 0.1f);
   if (InputState.mouse_hit_1 == 1) AppState.pause_state = -1;
 }
+
+// The sound effects decode on a thread of their own while the display opens
+// and the pictures load: they touch nothing of those, print nothing, and are
+// all in place before the first screen starts.
+std::thread g_sound_loader;
+
+void finish_sound_loading() {
+  if (g_sound_loader.joinable()) g_sound_loader.join();
+}
+
+struct SoundLoading {
+  SoundLoading() {
+    // SDL starts its audio part on this thread; initsound's own OpenAudio then does nothing.
+    OpenAudio();
+    if (AudioAvailable())
+      g_sound_loader = std::thread(initsound);
+    else
+      initsound();
+  }
+  ~SoundLoading() { finish_sound_loading(); }
+};
 
 void cursor_step() {
   const int screen = ScreenState.screen_id;
@@ -117,8 +141,8 @@ bool startup() {
   makepath();
   loadall();
   checkvideo();
+  SoundLoading sounds;
   instgraphic();
-  initsound();
   instmain();
   return true;
 }
@@ -153,6 +177,7 @@ void instmain() {
   init_levels();
   // The first splash page is entered directly, without a fade-out; until the
   // splash pages exist the loop runs on the black start-up screen.
+  finish_sound_loading();
   const ScreenRoutine* splash = screen_routine(SCREEN_SPLASH);
   if (splash && splash->inst) splash->inst(1);
 }

@@ -205,9 +205,9 @@ bool SoftwareBackBuffer(int width, int height) {
     return false;
   }
   SDL_SetSurfaceBlendMode(g_dd.frame, SDL_BLENDMODE_NONE);
-  // Drawing switches a texture's sampling per draw (see DrawImage), and our
-  // loops write between SDL's draws: every call must run when it is made.
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "0");
+  // A renderer for a surface runs every call when it is made (no batching),
+  // as drawing needs: it switches a texture's sampling per draw (see
+  // DrawImage) and our loops write between SDL's draws.
   g_dd.renderer = SDL_CreateSoftwareRenderer(g_dd.frame);
   if (!g_dd.renderer) {
     Report("no renderer: ");
@@ -637,6 +637,7 @@ const ScaledFrame* SmoothedCopy(const PlatformImage& image, PictureFrame& f, int
 bool DrawOwnCopy(PlatformImage& image, int frame, const Placement& p, SDL_BlendMode mode, int a8) {
   SDL_Surface* fb = g_dd.frame;
   if (!fb) return false;
+  SDL_RenderFlush(g_dd.renderer);  // nothing queued, but SDL's draws must come first
   PictureFrame& f = image.frames[frame];
   const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
   const int w = static_cast<int>(p.w), h = static_cast<int>(p.h);
@@ -692,6 +693,7 @@ bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_Blen
   const BlitMod mod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
                     static_cast<uint8_t>(a8)};
   if (op == BlitOp::kBlend && mod.none()) return false;  // SDL's plain blend is quick
+  SDL_RenderFlush(g_dd.renderer);
   if (!g_dd.turn) {
     // In the back buffer's format, for SDL's quick blit; all clear. A few
     // columns wider, so that its rows and the back buffer's do not share
