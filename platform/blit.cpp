@@ -202,6 +202,14 @@ Coverage Measure(const uint32_t* px, int w, int h) {
   return c;
 }
 
+constexpr int kAhead = 3;  // rows
+
+void Prefetch(const uint32_t* row, int n) {
+  // Short rows far apart in the back buffer: ask for them before they are needed.
+  for (int i = 0; i < n; i += 16) __builtin_prefetch(row + i, 1);
+  __builtin_prefetch(row + n - 1, 1);
+}
+
 void BlitPicture(const BlitTarget& t, const uint32_t* src, int w, int h, const Coverage& cover, int x, int y,
                  BlitOp op, BlitMod mod) {
   // Source columns and rows to draw.
@@ -224,6 +232,7 @@ void BlitPicture(const BlitTarget& t, const uint32_t* src, int w, int h, const C
   for (int sy = sy0; sy < sy1; ++sy) {
     const uint32_t* s = src + static_cast<size_t>(sy) * w + sx0;
     uint32_t* d = t.pixels + static_cast<std::ptrdiff_t>(y + sy) * t.pitch + (x + sx0);
+    if (sy + kAhead < sy1) Prefetch(d + kAhead * t.pitch, n);
     if (bands && sy >= cover.opaque_y0 && sy < cover.opaque_y1)
       BlitRow(BlitOp::kCopy, colour_only, s, d, n);
     else

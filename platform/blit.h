@@ -34,5 +34,7 @@ struct BlitTarget {
   int pitch;  // in pixels
   int clip_x0, clip_y0, clip_x1, clip_y1;
 };
+// Starts loading a row of n pixels that is written soon.
+void Prefetch(const uint32_t* row, int n);
 void BlitPicture(const BlitTarget& target, const uint32_t* src, int w, int h, const Coverage& cover, int x, int y,
                  BlitOp op, BlitMod mod);

@@ -80,7 +80,7 @@ struct FakeDesktop {
 DisplayData g_dd;
 DrawState g_ds;
 std::vector<uint32_t> g_turn_rows;  // the source pixels of a turned draw
-std::vector<uint8_t> g_turn_used;    // its rows that cover anything
+std::vector<int> g_turn_spans;       // per row: the columns it covers
 bool g_own_drawing = true;
 FakeDesktop g_fake;
 char g_title[256] = "Tolvaro";
@@ -722,31 +722,48 @@ bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_Blen
   if (x1 <= x0 || y1 <= y0) return true;
   const uint32_t* src = image.frames[frame].rgba.data();
   // First every covered pixel's source, then the blending: loads of pixels
-  // stored just before would wait for the stores.
+  // stored just before would wait for the stores. Each row is blended only
+  // from its first covered pixel to its last.
   const int n = x1 - x0;
   std::vector<uint32_t>& rows = g_turn_rows;
-  rows.resize(static_cast<size_t>(n) * (y1 - y0));
-  std::vector<uint8_t>& used = g_turn_used;
-  used.assign(static_cast<size_t>(y1 - y0), 0);
+  rows.resize(static_cast<size_t>(n) * (y1 - y0) + 4);
+  std::vector<int>& spans = g_turn_spans;
+  spans.assign(static_cast<size_t>(y1 - y0) * 2, 0);
   const size_t last = image.frames[frame].rgba.size() - 1;
   for (int y = y0; y < y1; ++y) {
-    uint32_t* named = static_cast<uint32_t*>(g_dd.turn->pixels) + static_cast<ptrdiff_t>(y) * (g_dd.turn->pitch / 4);
+    uint32_t* named = static_cast<uint32_t*>(g_dd.turn->pixels) + static_cast<ptrdiff_t>(y) * (g_dd.turn->pitch / 4) + x0;
     uint32_t* row = rows.data() + static_cast<size_t>(y - y0) * n;
-    uint32_t any = 0;
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t v = named[x] & 0xFFFFFFu;
-      any |= v;
-      const uint32_t i = v - 1;
-      const size_t at = std::min(last, static_cast<size_t>((i >> 12) & 0xFFF) * image.width + (i & 0xFFF));
-      row[x - x0] = v ? src[at] : 0;  // a clear pixel changes nothing
-      named[x] = 0;                   // the scratch buffer stays clear between draws
+    int first = n, end = 0;
+    for (int x = 0; x < n; x += 4) {
+      const int k = std::min(4, n - x);
+      uint32_t any = 0;
+      for (int j = 0; j < k; ++j) any |= named[x + j];
+      if (any == 0) {  // SDL covered none of these
+        row[x] = row[x + 1] = row[x + 2] = row[x + 3] = 0;
+        continue;
+      }
+      for (int j = 0; j < k; ++j) {
+        const uint32_t v = named[x + j] & 0xFFFFFFu;
+        const uint32_t i = v - 1;
+        const size_t at = std::min(last, static_cast<size_t>((i >> 12) & 0xFFF) * image.width + (i & 0xFFF));
+        row[x + j] = v ? src[at] : 0;  // a clear pixel changes nothing
+        named[x + j] = 0;              // the scratch buffer stays clear between draws
+      }
+      first = std::min(first, x);
+      end = x + k;
     }
-    used[y - y0] = any != 0;
+    spans[2 * (y - y0)] = first;
+    spans[2 * (y - y0) + 1] = end;
   }
-  for (int y = y0; y < y1; ++y)
-    if (used[y - y0])
-      BlitRow(op, mod, rows.data() + static_cast<size_t>(y - y0) * n,
-              static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0, n);
+  for (int y = y0; y < std::min(y1, y0 + 3); ++y)
+    Prefetch(static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0, n);
+  for (int y = y0; y < y1; ++y) {
+    if (y + 3 < y1) Prefetch(static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y + 3) * (fb->pitch / 4) + x0, n);
+    const int first = spans[2 * (y - y0)], end = spans[2 * (y - y0) + 1];
+    if (end > first)
+      BlitRow(op, mod, rows.data() + static_cast<size_t>(y - y0) * n + first,
+              static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0 + first, end - first);
+  }
   return true;
 }
 

@@ -335,7 +335,7 @@ void BM_GraphicsBusyFrameOpenGlMainThread(benchmark::State& state) {
   if (!Folder().ok) return state.SkipWithError("no pictures");
   CloseGraphics();  // choose again
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-  SDL_ResetHint(SDL_HINT_RENDER_BATCHING);  // as the game leaves it
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // as SDL batches when the game picks no driver
   SetProgramFolder(Folder().root);
   const bool open = OpenGraphics(1024, 768, 0) != 0;
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
