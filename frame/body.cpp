@@ -1,13 +1,13 @@
 #include "frame/body.h"
 
+#include <thread>
+
 #include "frame/display.h"
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "gameplay/levels.h"
 #include "gameplay/session.h"
-#include <thread>
-
 #include "platform/audio.h"
 #include "platform/graphics.h"
 #include "platform/input.h"

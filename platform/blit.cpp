@@ -38,7 +38,8 @@ uint32_t ModPixel(BlitOp op, const uint32_t m[4], uint32_t s, uint32_t d) {
     uint32_t v = Div255(Channel(s, shift) * m[c]);
     if (op != BlitOp::kCopy) {
       v = Div255(v * a);
-      v = op == BlitOp::kBlend ? v + Div255((255 - a) * Channel(d, shift)) : std::min<uint32_t>(255, v + Channel(d, shift));
+      v = op == BlitOp::kBlend ? v + Div255((255 - a) * Channel(d, shift))
+                               : std::min<uint32_t>(255, v + Channel(d, shift));
     }
     out |= v << shift;
   }
@@ -150,8 +151,10 @@ void BlitRowPortable(BlitOp op, BlitMod mod, const uint32_t* src, uint32_t* dst,
   const uint32_t m[4] = {mod.b, mod.g, mod.r, mod.a};  // in channel order from the low byte
   const bool plain = mod.none() && op != BlitOp::kAdd;
   for (int i = 0; i < n; ++i) {
-    if (plain) dst[i] = op == BlitOp::kCopy ? src[i] : PlainBlendPixel(src[i], dst[i]);
-    else dst[i] = ModPixel(op, m, src[i], dst[i]);
+    if (plain)
+      dst[i] = op == BlitOp::kCopy ? src[i] : PlainBlendPixel(src[i], dst[i]);
+    else
+      dst[i] = ModPixel(op, m, src[i], dst[i]);
   }
 }
 
@@ -163,10 +166,14 @@ void BlitRow(BlitOp op, BlitMod mod, const uint32_t* src, uint32_t* dst, int n) 
   }
   const uint32_t m[4] = {mod.b, mod.g, mod.r, mod.a};
   int done = 0;
-  if (mod.none() && op == BlitOp::kBlend) done = PlainBlendRows(src, dst, n);
-  else if (op == BlitOp::kCopy) done = ModRows<BlitOp::kCopy>(src, dst, n, m);
-  else if (op == BlitOp::kBlend) done = ModRows<BlitOp::kBlend>(src, dst, n, m);
-  else done = ModRows<BlitOp::kAdd>(src, dst, n, m);
+  if (mod.none() && op == BlitOp::kBlend)
+    done = PlainBlendRows(src, dst, n);
+  else if (op == BlitOp::kCopy)
+    done = ModRows<BlitOp::kCopy>(src, dst, n, m);
+  else if (op == BlitOp::kBlend)
+    done = ModRows<BlitOp::kBlend>(src, dst, n, m);
+  else
+    done = ModRows<BlitOp::kAdd>(src, dst, n, m);
   if (done < n) BlitRowPortable(op, mod, src + done, dst + done, n - done);
 }
 
@@ -210,8 +217,8 @@ void Prefetch(const uint32_t* row, int n) {
   __builtin_prefetch(row + n - 1, 1);
 }
 
-void BlitPicture(const BlitTarget& t, const uint32_t* src, int w, int h, const Coverage& cover, int x, int y,
-                 BlitOp op, BlitMod mod) {
+void BlitPicture(const BlitTarget& t, const uint32_t* src, int w, int h, const Coverage& cover, int x, int y, BlitOp op,
+                 BlitMod mod) {
   // Source columns and rows to draw.
   int sx0 = 0, sy0 = 0, sx1 = w, sy1 = h;
   if (op != BlitOp::kCopy) {  // a clear pixel blends or adds nothing

@@ -80,7 +80,7 @@ struct FakeDesktop {
 DisplayData g_dd;
 DrawState g_ds;
 std::vector<uint32_t> g_turn_rows;  // the source pixels of a turned draw
-std::vector<int> g_turn_spans;       // per row: the columns it covers
+std::vector<int> g_turn_spans;      // per row: the columns it covers
 bool g_own_drawing = true;
 FakeDesktop g_fake;
 char g_title[256] = "Tolvaro";
@@ -518,7 +518,8 @@ void ShowSoftwareFrame() {
   if (!shown || !g_dd.frame) return;
   const SDL_Rect dst = LetterboxRect(shown->w, shown->h);
   if (dst.w == g_dd.frame->w && dst.h == g_dd.frame->h) {
-    if (dst.x > 0 || dst.y > 0 || dst.w < shown->w || dst.h < shown->h) SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+    if (dst.x > 0 || dst.y > 0 || dst.w < shown->w || dst.h < shown->h)
+      SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
     SDL_Rect at = dst;
     SDL_BlitSurface(g_dd.frame, nullptr, shown, &at);  // a row copy in the same format
   } else {
@@ -612,7 +613,7 @@ const ScaledFrame* SmoothedCopy(const PlatformImage& image, PictureFrame& f, int
   made.h = h;
   made.px.resize(static_cast<size_t>(w) * h);
   SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.rgba.data()), image.width,
-                                                          image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+                                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(made.px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
   SDL_FreeSurface(from);
@@ -646,7 +647,9 @@ bool DrawOwnCopy(PlatformImage& image, int frame, const Placement& p, SDL_BlendM
   t.clip_y0 = std::max(0, g_ds.clip.y);
   t.clip_x1 = std::min(fb->w, g_ds.clip.x + g_ds.clip.w);
   t.clip_y1 = std::min(fb->h, g_ds.clip.y + g_ds.clip.h);
-  const BlitOp op = mode == SDL_BLENDMODE_NONE ? BlitOp::kCopy : mode == SDL_BLENDMODE_ADD ? BlitOp::kAdd : BlitOp::kBlend;
+  const BlitOp op = mode == SDL_BLENDMODE_NONE  ? BlitOp::kCopy
+                    : mode == SDL_BLENDMODE_ADD ? BlitOp::kAdd
+                                                : BlitOp::kBlend;
   const BlitMod mod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
                     static_cast<uint8_t>(a8)};
   if (w == image.width && h == image.height) {
@@ -711,7 +714,8 @@ bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_Blen
   const SDL_FRect dst{p.x, p.y, p.w, p.h};
   const SDL_FPoint centre{p.cx, p.cy};
   const int flip = (p.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_y ? SDL_FLIP_VERTICAL : 0);
-  SDL_RenderCopyExF(g_dd.turn_renderer, positions, nullptr, &dst, p.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+  SDL_RenderCopyExF(g_dd.turn_renderer, positions, nullptr, &dst, p.angle, &centre,
+                    static_cast<SDL_RendererFlip>(flip));
   // Every pixel SDL may have covered, with a margin for its whole-pixel steps.
   float bx0, by0, bx1, by1;
   PlacementBounds(p, bx0, by0, bx1, by1);
@@ -731,7 +735,8 @@ bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_Blen
   spans.assign(static_cast<size_t>(y1 - y0) * 2, 0);
   const size_t last = image.frames[frame].rgba.size() - 1;
   for (int y = y0; y < y1; ++y) {
-    uint32_t* named = static_cast<uint32_t*>(g_dd.turn->pixels) + static_cast<ptrdiff_t>(y) * (g_dd.turn->pitch / 4) + x0;
+    uint32_t* named =
+        static_cast<uint32_t*>(g_dd.turn->pixels) + static_cast<ptrdiff_t>(y) * (g_dd.turn->pitch / 4) + x0;
     uint32_t* row = rows.data() + static_cast<size_t>(y - y0) * n;
     int first = n, end = 0;
     for (int x = 0; x < n; x += 4) {
@@ -758,11 +763,13 @@ bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_Blen
   for (int y = y0; y < std::min(y1, y0 + 3); ++y)
     Prefetch(static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0, n);
   for (int y = y0; y < y1; ++y) {
-    if (y + 3 < y1) Prefetch(static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y + 3) * (fb->pitch / 4) + x0, n);
+    if (y + 3 < y1)
+      Prefetch(static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y + 3) * (fb->pitch / 4) + x0, n);
     const int first = spans[2 * (y - y0)], end = spans[2 * (y - y0) + 1];
     if (end > first)
       BlitRow(op, mod, rows.data() + static_cast<size_t>(y - y0) * n + first,
-              static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0 + first, end - first);
+              static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0 + first,
+              end - first);
   }
   return true;
 }

@@ -1,12 +1,13 @@
 // Our own software blits against SDL's, pixel for pixel, on random pictures
 // over random back buffers; and which renderers are replaced by software.
+#include "platform/blit.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "platform/blit.h"
 #include "platform/video.h"
 
 namespace {
@@ -17,8 +18,8 @@ struct Look {
 };
 
 const Look kLooks[] = {
-    {"plain", {255, 255, 255, 255}},   {"fade", {160, 160, 160, 255}},  {"tint", {100, 200, 30, 255}},
-    {"alpha", {255, 255, 255, 128}},   {"tint and alpha", {1, 254, 128, 77}}, {"black", {0, 0, 0, 255}},
+    {"plain", {255, 255, 255, 255}},  {"fade", {160, 160, 160, 255}},        {"tint", {100, 200, 30, 255}},
+    {"alpha", {255, 255, 255, 128}},  {"tint and alpha", {1, 254, 128, 77}}, {"black", {0, 0, 0, 255}},
     {"no alpha", {255, 255, 255, 0}},
 };
 
@@ -26,8 +27,8 @@ struct Op {
   BlitOp op;
   SDL_BlendMode sdl;
 };
-const Op kOps[] = {{BlitOp::kCopy, SDL_BLENDMODE_NONE}, {BlitOp::kBlend, SDL_BLENDMODE_BLEND},
-                   {BlitOp::kAdd, SDL_BLENDMODE_ADD}};
+const Op kOps[] = {
+    {BlitOp::kCopy, SDL_BLENDMODE_NONE}, {BlitOp::kBlend, SDL_BLENDMODE_BLEND}, {BlitOp::kAdd, SDL_BLENDMODE_ADD}};
 
 // Pictures with every kind of alpha: clear, opaque, soft, in runs and mixed.
 std::vector<uint32_t> RandomPicture(std::mt19937& rng, int n) {
@@ -89,7 +90,9 @@ TEST(OwnBlits, PicturesSkipOnlyWhatCannotChange) {
   std::mt19937 rng(5);
   std::vector<uint32_t> pic(static_cast<size_t>(w) * h, 0);
   for (int y = 2; y < 8; ++y)
-    for (int x = 3; x < 10; ++x) pic[static_cast<size_t>(y) * w + x] = ((y >= 4 && y < 6) ? 0xFF000000u : (rng() & 0xFF000000u)) | (rng() & 0xFFFFFFu);
+    for (int x = 3; x < 10; ++x)
+      pic[static_cast<size_t>(y) * w + x] =
+          ((y >= 4 && y < 6) ? 0xFF000000u : (rng() & 0xFF000000u)) | (rng() & 0xFFFFFFu);
   for (int x = 0; x < w; ++x) pic[4 * w + x] = pic[5 * w + x] = 0xFF000000u | (rng() & 0xFFFFFFu);  // opaque rows
   const Coverage c = Measure(pic.data(), w, h);
   EXPECT_EQ(c.seen_x0, 0);
@@ -111,7 +114,8 @@ TEST(OwnBlits, PicturesSkipOnlyWhatCannotChange) {
         const int by = py + y;
         if (by < 0 || by >= bh) continue;
         const int x0 = std::max(0, 1 - px), x1 = std::min(w, 15 - px);
-        BlitRow(op.op, look.mod, &pic[static_cast<size_t>(y) * w + x0], &want[static_cast<size_t>(by) * bw + px + x0], x1 - x0);
+        BlitRow(op.op, look.mod, &pic[static_cast<size_t>(y) * w + x0], &want[static_cast<size_t>(by) * bw + px + x0],
+                x1 - x0);
       }
       for (size_t i = 0; i < ours.size(); ++i) ASSERT_EQ(ours[i] & 0xFFFFFFu, want[i] & 0xFFFFFFu) << "pixel " << i;
     }

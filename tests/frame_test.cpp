@@ -136,8 +136,7 @@ TEST_P(StartupWindow, PrintsTheLinesInOrder) {
   ASSERT_EQ(out.size(), 7u) << ::testing::PrintToString(game.output());
   EXPECT_EQ(out[0], save_path_line(game));
   EXPECT_EQ(out[1], kRendererLine);
-  EXPECT_EQ(out[2], "Desktop (X1xY1,X2xY2): 0x0," + std::to_string(c.desktop_w) + "x" +
-                        std::to_string(c.desktop_h));
+  EXPECT_EQ(out[2], "Desktop (X1xY1,X2xY2): 0x0," + std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h));
   EXPECT_EQ(out[3].rfind("Window  (X1xY1,X2xY2): ", 0), 0u) << out[3];
   EXPECT_EQ(out[4], "Desktop (WxH): " + std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h));
   EXPECT_EQ(out[5], "Window  (WxH): 816x639");

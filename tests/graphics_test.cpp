@@ -1,5 +1,6 @@
 // Drawing state, blends, transforms, clip and virtual resolution, checked on
-// the pixels SDL's software renderer leaves in the back buffer.
+// the pixels SDL's software renderer leaves in the back buffer, and our own
+// software loops against SDL's drawing of the same.
 #include <SDL.h>
 #include <gtest/gtest.h>
 

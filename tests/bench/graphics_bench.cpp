@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <jpeglib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -18,8 +19,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>  // jpeglib.h needs FILE
-#include <jpeglib.h>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -286,7 +285,8 @@ const FrameKind kFrames[] = {
 };
 double g_busy_frame_ms = 0;  // the plain busy frame of this run, for the ratios
 
-void DrawBusyFrame(const FrameKind& kind, const TImage* layers, const TImage& sheet, const std::vector<Sprite>& sprites) {
+void DrawBusyFrame(const FrameKind& kind, const TImage* layers, const TImage& sheet,
+                   const std::vector<Sprite>& sprites) {
   const float cx = kind.layout_w / 2.0f, cy = kind.layout_h / 2.0f;
   if (kind.fading) SetColor(160, 160, 160);
   for (int i = 0; i < 4; ++i) {
@@ -442,7 +442,8 @@ ChildResult RunChild(const char* mode, const char* renderer) {
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
     if (v.rfind("SDL_RENDER_DRIVER=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 ||
-        v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0)
+        v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
+        v.rfind("SDL_AUDIODRIVER=", 0) == 0)
       continue;
     env.push_back(v);
   }
