@@ -1,6 +1,8 @@
 #include "frame/body.h"
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "frame/display.h"
 #include "frame/popups.h"
@@ -9,6 +11,7 @@
 #include "gameplay/levels.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
+#include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/rand.h"
@@ -56,26 +59,50 @@ void draw_pause_overlay() {
   if (InputState.mouse_hit_1 == 1) AppState.pause_state = -1;
 }
 
-// The sound effects decode on a thread of their own while the display opens
-// and the pictures load: they touch nothing of those, print nothing, and are
-// all in place before the first screen starts.
-std::thread g_sound_loader;
-
-void finish_sound_loading() {
-  if (g_sound_loader.joinable()) g_sound_loader.join();
-}
-
-struct SoundLoading {
-  SoundLoading() {
-    // SDL starts its audio part on this thread; initsound's own OpenAudio then does nothing.
-    OpenAudio();
-    if (AudioAvailable())
-      g_sound_loader = std::thread(initsound);
-    else
-      initsound();
+// Start-up loading that runs on a worker thread while the display opens:
+// the sound effects, and the start-up pictures, texts and fonts. Neither
+// touches the display or the other's records; what each prints is held and
+// printed where the work used to stand, so the lines keep their order.
+class Preload {
+ public:
+  void start(void (*work)()) {
+    thread_ = std::thread([this, work] {
+      HoldPrints(&lines_);
+      work();
+      HoldPrints(nullptr);
+    });
   }
-  ~SoundLoading() { finish_sound_loading(); }
+  // Waits for the work and prints its lines; false when it was never started.
+  bool finish() {
+    if (!thread_.joinable()) return false;
+    thread_.join();
+    for (const std::string& line : lines_) Print(line.c_str());
+    lines_.clear();
+    return true;
+  }
+  ~Preload() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::vector<std::string> lines_;
 };
+
+Preload g_sounds, g_pictures;
+
+// Whatever ends start-up early, no worker is left running.
+struct PreloadGuard {
+  ~PreloadGuard() {
+    g_sounds.finish();
+    g_pictures.finish();
+  }
+};
+
+void load_start_pictures() {
+  SetAutoMidHandle(1);
+  loadmaingraphics();
+}
 
 void cursor_step() {
   const int screen = ScreenState.screen_id;
@@ -141,8 +168,17 @@ bool startup() {
   makepath();
   loadall();
   checkvideo();
-  SoundLoading sounds;
+  PreloadGuard guard;
+  // SDL starts its audio part on this thread; initsound's own OpenAudio then does nothing.
+  OpenAudio();
+  const bool sounds_aside = AudioAvailable() != 0;
+  if (sounds_aside) g_sounds.start(initsound);
+  // Only before any display exists: pictures the loaders replace hold no
+  // texture that the display being opened could be using.
+  if (GraphicsWidth() == 0) g_pictures.start(load_start_pictures);
   instgraphic();
+  if (!sounds_aside) initsound();
+  g_sounds.finish();
   instmain();
   return true;
 }
@@ -168,16 +204,17 @@ void instmain() {
   FrameClock.frame_count = 0;
   InputState.input_enabled = 0;
   SeedRand(static_cast<uint32_t>(Millisecs()));
+  // The start-up pictures load from before the display opens (startup); the
+  // glyph queue they leave is as empty as this clear leaves it.
+  const bool preloaded = g_pictures.finish();
   clear_glyph_queue();
   ScreenState.fade_level = 0;
   InputState.esc_delay = 0;
   ScreenState.screen_id = SCREEN_STARTUP;
-  SetAutoMidHandle(1);
-  loadmaingraphics();
+  if (!preloaded) load_start_pictures();
   init_levels();
   // The first splash page is entered directly, without a fade-out; until the
   // splash pages exist the loop runs on the black start-up screen.
-  finish_sound_loading();
   const ScreenRoutine* splash = screen_routine(SCREEN_SPLASH);
   if (splash && splash->inst) splash->inst(1);
 }

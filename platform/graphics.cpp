@@ -1,6 +1,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -37,7 +38,9 @@ struct DisplayData {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* back_buffer = nullptr;
   SDL_Surface* frame = nullptr;
-  unsigned generation = 1;  // bumped when the renderer goes away
+  // Bumped when the renderer goes away; pictures released by a loading
+  // thread compare it while the display opens.
+  std::atomic<unsigned> generation{1};
   bool chosen = false;      // the renderer kind is decided once a window exists
   bool software = false;
   unsigned scale_clock = 0;  // ages the smoothed copies
@@ -332,7 +335,7 @@ Uint32 IgnoreFocusUntil() { return g_dd.ignore_focus_until; }
 
 PlatformImage::~PlatformImage() {
   for (PictureFrame& f : frames) {
-    if (f.texture && g_dd.renderer && f.generation == g_dd.generation) SDL_DestroyTexture(f.texture);
+    if (f.texture && f.generation == g_dd.generation && g_dd.renderer) SDL_DestroyTexture(f.texture);
     f.texture = nullptr;
   }
 }

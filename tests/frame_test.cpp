@@ -110,6 +110,36 @@ TEST(Startup, FirstRunWritesTheFirstRunFilesAndPrintsTheSaveFolder) {
   EXPECT_EQ(GetAutoMidHandle(), 1);
 }
 
+TEST(Startup, LinesOfTheLoadingDoneAsideComeWhereTheLoadersStand) {
+  // No data at all: every start-up picture, font and text is reported
+  // missing. Those lines follow the window lines, in the order the loaders
+  // print them when run in turn.
+  Harness game(Harness::Options{false});
+  game.fake_desktop(1366, 768, kAllModes);
+  game.write_settings({"0", "1", "280", "280", "-1", "1", "-1"});
+  ASSERT_TRUE(game.start());
+  const std::vector<std::string> out = game.output();
+  const auto verdict = std::find(out.begin(), out.end(), "Window Size ok");
+  ASSERT_NE(verdict, out.end()) << ::testing::PrintToString(out);
+  const auto renderer = std::find(out.begin(), out.end(), kRendererLine);
+  ASSERT_NE(renderer, out.end());
+  EXPECT_LT(renderer, verdict);
+  // The display's last line: the missing window icon.
+  const auto icon = std::find(out.begin(), out.end(), "window icon not loaded: icon32.ico");
+  ASSERT_NE(icon, out.end());
+  EXPECT_LT(verdict, icon);
+  const std::vector<std::string> after(icon + 1, out.end());
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.front(), "error LoadIm data\\UI\\cursor.png");
+
+  game.clear_output();
+  game.call([] {
+    SetAutoMidHandle(1);
+    loadmaingraphics();
+  });
+  EXPECT_EQ(after, game.output());
+}
+
 struct WindowStart {
   const char* name;
   int desktop_w, desktop_h;

@@ -500,6 +500,7 @@ int ChildMain(const std::string& mode, const char* folder) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   std::string report;
+  double held_mb = 0;
   if (mode == "startup") {
     report = std::to_string((Seconds(now) - Seconds(begun)) * 1e3);
   } else {
@@ -513,10 +514,16 @@ int ChildMain(const std::string& mode, const char* folder) {
       wall = Seconds(now) - wall0;
     }
     getrusage(RUSAGE_SELF, &u1);
+    long pages = 0, resident = 0;  // what the running game holds now
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+      std::fclose(f);
+    }
+    held_mb = resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
     auto cpu = [](const rusage& u) {
       return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
-    report = std::to_string((cpu(u1) - cpu(u0)) / wall) + " " + std::to_string(u1.ru_maxrss / 1024);
+    report = std::to_string((cpu(u1) - cpu(u0)) / wall) + " " + std::to_string(held_mb);
   }
   report += "\n";
   if (write(3, report.data(), report.size()) < 0) return 3;
@@ -558,7 +565,7 @@ void BM_GameIdleLoopCpu(benchmark::State& state) {
   double cores = 0, mb = 0;
   std::sscanf(r.report.c_str(), "%lf %lf", &cores, &mb);
   state.counters["CPU cores"] = cores;
-  state.counters["peak MB"] = mb;
+  state.counters["MB held"] = mb;
   state.SetLabel(RendererLine(r.output));
 }
 BENCHMARK(BM_GameIdleLoopCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
