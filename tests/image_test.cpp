@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -10,6 +13,8 @@
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "services/images.h"
+#include "tests/support/harness.h"
 #include "tests/support/pictures.h"
 
 using testpics::argb;
@@ -229,6 +234,79 @@ TEST_F(ImageTest, BrokenOrMissingFilesGiveAnAbsentPicture) {
   EXPECT_TRUE(LoadImage(U"good.jpg"));
   EXPECT_EQ(ImageWidth(nullptr), 0);
   EXPECT_EQ(ImageFrames(nullptr), 0);
+}
+
+// A progressive grey JPEG of mid grey with exactly `scans` scans (2 to
+// 694): the DC scan, the AC coefficients in up to 63 bands, and successive
+// approximation passes on the first bands for the rest.
+std::vector<uint8_t> GreyJpegWithScans(int w, int h, int scans) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &mem, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  std::vector<jpeg_scan_info> script;
+  script.push_back({1, {0}, 0, 0, 0, 0});
+  const int bands = std::min(scans - 1, 63);
+  int extra = scans - 1 - bands;
+  for (int b = 0; b < bands; ++b) {
+    const int ss = 1 + b * 63 / bands, se = (b + 1) * 63 / bands;
+    const int passes = std::min(extra, 10);  // libjpeg allows Al up to 10
+    extra -= passes;
+    script.push_back({1, {0}, ss, se, 0, passes});
+    for (int al = passes; al > 0; --al) script.push_back({1, {0}, ss, se, al, al - 1});
+  }
+  cinfo.scan_info = script.data();
+  cinfo.num_scans = static_cast<int>(script.size());
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(w), 128);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(mem, mem + size);
+  std::free(mem);
+  return out;
+}
+
+TEST_F(ImageTest, AJpegWithMoreScansThanAnyRealPictureIsDamaged) {
+  // Each scan is a pass over the whole picture: 600 scans over 16384 x 2048
+  // took minutes. At most 100 scans, and at most 100 of a 2048 x 2048
+  // picture's worth.
+  const struct {
+    int w, h, scans;
+    bool loads;
+  } cases[] = {
+      {8, 8, 64, true},          {8, 8, 100, true},          {8, 8, 101, false}, {16, 16, 694, false},
+      {2048, 2048, 100, true},   {2048, 2049, 100, false},   {4096, 2048, 50, true},
+      {4096, 2048, 51, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", " << c.scans << " scans");
+    const std::vector<uint8_t> bytes = GreyJpegWithScans(c.w, c.h, c.scans);
+    Pixels px;
+    ASSERT_EQ(DecodePictureBytes(bytes, px), c.loads);
+    if (c.loads) {
+      ASSERT_EQ(px.width, c.w);
+      ASSERT_EQ(px.height, c.h);
+      for (size_t i : {size_t{0}, px.rgba.size() / 2, px.rgba.size() - 1})
+        EXPECT_NEAR(static_cast<int>(px.rgba[i] & 0xFF), 128, 2) << i;
+    }
+  }
+  // Through the loader: a damaged picture, said so.
+  ASSERT_TRUE(testpics::write_bytes(File("scans.jpg"), GreyJpegWithScans(8, 8, 101)));
+  harness::StdoutCapture capture;
+  EXPECT_FALSE(LoadIm(U"scans.jpg"));
+  EXPECT_EQ(capture.take(), "error LoadIm scans.jpg\n");
 }
 
 TEST_F(ImageTest, CellsAreNumberedRowByRowAndTooFewCellsFail) {
