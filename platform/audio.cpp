@@ -8,12 +8,29 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/video.h"
+
+// libvorbisfile 1.3.7 itself leaks a few bytes (a list of stream serial
+// numbers) when an open fails on some damaged files. Only blocks that
+// library allocates itself are let off: a decoder left open would still
+// leak what libogg and libvorbis allocated for it, and OpenOggDecoders
+// counts the decoders open.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVARO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVARO_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef TOLVARO_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+#endif
 
 namespace {
 
@@ -68,6 +85,8 @@ int MemSeek(void* source, ogg_int64_t offset, int whence) {
 long MemTell(void* source) { return static_cast<long>(static_cast<MemReader*>(source)->pos); }
 
 const ov_callbacks kMemCallbacks = {MemRead, MemSeek, nullptr, MemTell};
+
+std::atomic<int> g_open_decoders{0};
 
 using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
 
@@ -171,7 +190,10 @@ class OggDecoder {
   OggDecoder(const OggDecoder&) = delete;
   OggDecoder& operator=(const OggDecoder&) = delete;
   ~OggDecoder() {
-    if (open_) ov_clear(&vf_);
+    if (open_) {
+      ov_clear(&vf_);
+      --g_open_decoders;
+    }
   }
 
   bool Open(Bytes bytes) {
@@ -179,8 +201,10 @@ class OggDecoder {
     reader_.data = bytes_->data();
     reader_.size = bytes_->size();
     reader_.pos = 0;
+    // A failed open leaves nothing open.
     if (ov_open_callbacks(&reader_, &vf_, nullptr, 0, kMemCallbacks) != 0) return false;
     open_ = true;
+    ++g_open_decoders;
     vorbis_info* info = ov_info(&vf_, -1);
     if (!info || info->channels < 1 || info->rate < kMinRate || info->rate > kMaxRate) return false;
     channels_ = info->channels;
@@ -437,15 +461,29 @@ bool StartsWith(const std::vector<uint8_t>& b, const char* magic) {
   return b.size() >= 4 && std::memcmp(b.data(), magic, 4) == 0;
 }
 
-// Converts a whole buffer of any SDL format to stereo float at the mixer rate.
-bool ConvertAll(SDL_AudioFormat format, int channels, int rate, const void* data, int bytes,
+// Converts a whole buffer of any SDL format to stereo float at the mixer
+// rate, a piece at a time, so that only the result is held whole.
+bool ConvertAll(SDL_AudioFormat format, int channels, int rate, const uint8_t* data, int bytes,
                 std::vector<float>& out) {
   Converter conv;
-  if (!conv.Open(format, channels, rate) || !conv.Put(data, bytes)) return false;
+  if (!conv.Open(format, channels, rate)) return false;
+  const int frame_bytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  out.clear();
+  out.reserve(2 * static_cast<size_t>(Converter::OutFrames(bytes / frame_bytes, rate)));
+  auto drain = [&] {
+    for (int n; (n = conv.Available()) > 0;) {
+      const size_t at = out.size();
+      out.resize(at + 2 * static_cast<size_t>(n));
+      out.resize(at + 2 * static_cast<size_t>(conv.Get(out.data() + at, n)));
+    }
+  };
+  const int piece = 16384 * frame_bytes;
+  for (int at = 0; at < bytes; at += piece) {
+    if (!conv.Put(data + at, std::min(piece, bytes - at))) return false;
+    drain();
+  }
   conv.Finish();
-  out.resize(2 * static_cast<size_t>(conv.Available()));
-  int got = conv.Get(out.data(), static_cast<int>(out.size() / 2));
-  out.resize(2 * static_cast<size_t>(got));
+  drain();
   return true;
 }
 
@@ -463,7 +501,24 @@ bool SanitizeFloats(SDL_AudioFormat format, Uint8* data, Uint32 len) {
   return true;
 }
 
-TSound LoadWav(const std::vector<uint8_t>& bytes) {
+// SDL allocates each chunk it reads at the length the chunk states, before
+// reading it: a few bytes stating 4 GB would get 4 GB. A chunk can hold no
+// more than the bytes left in the file, so that is what it is made to state.
+void ClampWavChunks(std::vector<uint8_t>& b) {
+  for (size_t at = 12; at + 8 <= b.size();) {
+    uint32_t len = static_cast<uint32_t>(b[at + 4]) | (static_cast<uint32_t>(b[at + 5]) << 8) |
+                   (static_cast<uint32_t>(b[at + 6]) << 16) | (static_cast<uint32_t>(b[at + 7]) << 24);
+    const size_t left = b.size() - at - 8;
+    if (len > left) {
+      len = static_cast<uint32_t>(left);
+      for (int i = 0; i < 4; ++i) b[at + 4 + i] = static_cast<uint8_t>(len >> (8 * i));
+    }
+    at += 8 + static_cast<size_t>(len) + (len & 1);
+  }
+}
+
+TSound LoadWav(std::vector<uint8_t>& bytes) {
+  ClampWavChunks(bytes);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
   SDL_AudioSpec spec;
@@ -501,16 +556,20 @@ TSound LoadOgg(std::vector<uint8_t>&& file, bool loop) {
   }
   // The stated length is at most ten seconds here, but a damaged file may
   // decode far past it: room for what it states, then no further than the bound.
-  sound->pcm.reserve(2 * static_cast<size_t>(std::min<int64_t>(stated, kMaxDecodedFrames) + kChunk));
+  std::vector<float>& pcm = sound->pcm;
+  pcm.reserve(2 * static_cast<size_t>(std::min<int64_t>(stated + kChunk, kMaxDecodedFrames)));
   float buf[2 * kChunk];
   for (;;) {
     int got = dec.Read(buf, kChunk, false);
-    if (static_cast<int64_t>(sound->pcm.size() / 2) + got > kMaxDecodedFrames) return nullptr;
-    sound->pcm.insert(sound->pcm.end(), buf, buf + 2 * got);
+    const int64_t frames = static_cast<int64_t>(pcm.size() / 2) + got;
+    if (frames > kMaxDecodedFrames) return nullptr;
+    if (2 * static_cast<size_t>(frames) > pcm.capacity())  // doubling, but never past the bound
+      pcm.reserve(2 * static_cast<size_t>(std::min<int64_t>(2 * frames, kMaxDecodedFrames)));
+    pcm.insert(pcm.end(), buf, buf + 2 * got);
     if (got < kChunk) break;
   }
-  if (sound->pcm.empty()) return nullptr;
-  sound->frames = static_cast<int>(sound->pcm.size() / 2);
+  if (pcm.empty()) return nullptr;
+  sound->frames = static_cast<int>(pcm.size() / 2);
   return sound;
 }
 
@@ -693,6 +752,8 @@ void MixAudio(int16_t* out, int frames) {
     }
   }
 }
+
+int OpenOggDecoders() { return g_open_decoders; }
 
 int ActiveVoices() {
   if (!Live()) return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +19,63 @@
 
 namespace fs = std::filesystem;
 
+// The sanitizers' allocator tells every allocation: what a load holds at
+// most is measured in those builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_MEASURED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_MEASURED 1
+#endif
+#endif
+#ifdef HEAP_MEASURED
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                              void (*free_hook)(const volatile void*));
+size_t __sanitizer_get_allocated_size(const volatile void* p);
+int __sanitizer_get_ownership(const volatile void* p);
+}
+#endif
+
 namespace {
+
+// The most heap held at once, above what was held at the start, while
+// body runs; -1 where it cannot be measured.
+#ifdef HEAP_MEASURED
+std::atomic<long long> g_heap_now{0}, g_heap_peak{0};
+void OnMalloc(const volatile void*, size_t size) {
+  const long long now = g_heap_now += static_cast<long long>(size);
+  long long peak = g_heap_peak;
+  while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {
+  }
+}
+void OnFree(const volatile void* p) {
+  if (p && __sanitizer_get_ownership(p)) g_heap_now -= static_cast<long long>(__sanitizer_get_allocated_size(p));
+}
+#endif
+
+bool HeapHooked() {
+#ifdef HEAP_MEASURED
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  return hooked;
+#else
+  return false;
+#endif
+}
+
+template <class F>
+long long PeakHeap(F body) {
+#ifdef HEAP_MEASURED
+  if (!HeapHooked()) return -1;
+  const long long start = g_heap_now;
+  g_heap_peak = start;
+  body();
+  return g_heap_peak - start;
+#else
+  body();
+  return -1;
+#endif
+}
 
 using Bytes = std::vector<uint8_t>;
 using Pcm = std::vector<int16_t>;
@@ -35,7 +92,8 @@ struct OggPages {
   std::vector<Bytes> audio;
 };
 
-OggPages EncodeOggPages(const std::vector<float>& interleaved, int channels, int rate, bool page_per_packet) {
+OggPages EncodeOggPages(const std::vector<float>& interleaved, int channels, int rate, bool page_per_packet,
+                        int serial = 4711) {
   OggPages pages;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -50,7 +108,7 @@ OggPages EncodeOggPages(const std::vector<float>& interleaved, int channels, int
   vorbis_block vb;
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 4711);
+  ogg_stream_init(&os, serial);
   ogg_page og;
   ogg_packet op;
   auto page = [&]() {
@@ -267,6 +325,7 @@ class AudioTest : public ::testing::Test {
   void TearDown() override {
     SetManualMix(false);
     CloseAudio();
+    EXPECT_EQ(OpenOggDecoders(), 0) << "a decoder left open";
   }
 };
 
@@ -380,11 +439,15 @@ TEST_F(AudioTest, WavRatesOutsideRealRecordingsAreRefused) {
     for (int i = 100; i < SoundFrames(s) - 10; i += 7) ASSERT_NEAR(out[2 * i], 10000, 800) << i;
     EXPECT_EQ(ChannelPlaying(ch), 0);
   }
-  // One 8-bit sample at 1 Hz in 45 bytes: at the mixer rate once 361 M frames.
+  // One 8-bit sample at 1 Hz in 45 bytes: at the mixer rate once 361 M
+  // frames (4 GB, 10 s).
   const Bytes one_hz = Wav(1, 1, 1, 8, {0x90});
   ASSERT_EQ(one_hz.size(), 45u);
   Put("rates/one_hz.wav", one_hz);
-  EXPECT_EQ(LoadSound(U"rates/one_hz.wav"), nullptr);
+  const long long held = PeakHeap([] { EXPECT_EQ(LoadSound(U"rates/one_hz.wav"), nullptr); });
+  if (held >= 0) {
+    EXPECT_LT(held, 1 << 20);
+  }
 
   // A minute at the mixer rate is the most any sound decodes to.
   const struct {
@@ -394,12 +457,34 @@ TEST_F(AudioTest, WavRatesOutsideRealRecordingsAreRefused) {
   for (const auto& c : lengths) {
     SCOPED_TRACE(c.seconds);
     Put("rates/long.wav", Wav(1, 1, 4000, 8, Bytes(static_cast<size_t>(c.seconds) * 4000, 0x80)));
-    const TSound s = LoadSound(U"rates/long.wav");
+    TSound s;
+    const long long held = PeakHeap([&] { s = LoadSound(U"rates/long.wav"); });
     EXPECT_EQ(s != nullptr, c.loads);
+    // The result (up to 21 MB) and little besides.
+    if (held >= 0) {
+      EXPECT_LT(held, static_cast<long long>(c.seconds) * 44100 * 8 + (4 << 20));
+    }
     if (s) {
       EXPECT_EQ(SoundFrames(s), c.seconds * 44100);
     }
   }
+}
+
+TEST_F(AudioTest, AChunkStatingMoreThanTheFileHoldsGetsWhatIsThere) {
+  // The data chunk of 100 frames states 4 GB; once that much was allocated.
+  Bytes wav = Wav16(Ramp(100), 1, 44100, 0xF0000000);
+  Put("chunks/huge.wav", wav);
+  TSound s;
+  const long long held = PeakHeap([&] { s = LoadSound(U"chunks/huge.wav"); });
+  if (held >= 0) {
+    EXPECT_LT(held, 1 << 20);
+  }
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(SoundFrames(s), 100);
+  PlaySound(s);
+  const Pcm out = Mix(100);
+  EXPECT_EQ(out[0], 10);
+  EXPECT_EQ(out[2 * 99], 1000);
 }
 
 TEST_F(AudioTest, NonFiniteFloatSamplesLoadAsSilence) {
@@ -452,8 +537,13 @@ TEST_F(AudioTest, AnOggDecodingFarPastItsStatedLengthIsRefused) {
     SCOPED_TRACE(c.copies);
     const Bytes file = repeated(c.copies);
     Put("repeat/pages.ogg", file);
-    const TSound s = LoadSound(U"repeat/pages.ogg");
+    TSound s;
+    const long long held = PeakHeap([&] { s = LoadSound(U"repeat/pages.ogg"); });
     EXPECT_EQ(s != nullptr, c.loads);
+    // Never more than the bound's 21 MB of samples and some growing room.
+    if (held >= 0) {
+      EXPECT_LT(held, 40 << 20);
+    }
     if (s) {
       EXPECT_EQ(SoundStreamed(s), 0) << "it states a short sound";
       EXPECT_GT(SoundFrames(s), (c.copies - 2) * 44100);
@@ -469,6 +559,39 @@ TEST_F(AudioTest, AnOggDecodingFarPastItsStatedLengthIsRefused) {
     EXPECT_EQ(ChannelPlaying(ch), 1);
     StopChannel(ch);
   }
+}
+
+TEST_F(AudioTest, EveryOggDecoderOpenedIsClosed) {
+  // A whole track, then the first page of a second one that never gets its
+  // headers: libvorbisfile leaks a few bytes of its own when it refuses
+  // this (let off for the leak checker), but nothing of ours stays open.
+  const OggPages second = EncodeOggPages(Sine(4410, 44100, 220, 0.5), 1, 44100, false, 99);
+  Bytes chained = g_tone_ogg;
+  const size_t first_page = 27 + 1 + second.head[27];  // one lacing value: the body length
+  ASSERT_EQ(second.head[26], 1);
+  chained.insert(chained.end(), second.head.begin(), second.head.begin() + first_page);
+  Put("chained/broken.ogg", chained);
+  for (int flags : {0, 1}) {
+    SCOPED_TRACE(flags);
+    EXPECT_EQ(LoadSound(U"chained/broken.ogg", flags), nullptr);
+    EXPECT_EQ(OpenOggDecoders(), 0);
+  }
+  // Loading decodes with a decoder of its own; each streaming channel holds
+  // one until it stops or ends.
+  const TSound effect = LoadSound(U"sfx/tone.ogg");
+  const TSound music = LoadSound(U"music/long.ogg", 1);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(OpenOggDecoders(), 0);
+  const TChannel a = CueSound(music);
+  const TChannel b = PlaySound(music);
+  EXPECT_EQ(OpenOggDecoders(), 2);
+  StopChannel(a);
+  EXPECT_EQ(OpenOggDecoders(), 1);
+  const TChannel once = PlaySound(LoadSound(U"sfx/tone.ogg", 0));
+  EXPECT_EQ(OpenOggDecoders(), 1) << "a decoded sound needs none";
+  StopChannel(b);
+  EXPECT_EQ(OpenOggDecoders(), 0);
 }
 
 TEST_F(AudioTest, VolumeAndPanScaleTheMix) {
