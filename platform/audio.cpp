@@ -16,11 +16,6 @@
 #include "platform/file.h"
 #include "platform/video.h"
 
-// libvorbisfile 1.3.7 itself leaks a few bytes (a list of stream serial
-// numbers) when an open fails on some damaged files. Only blocks that
-// library allocates itself are let off: a decoder left open would still
-// leak what libogg and libvorbis allocated for it, and OpenOggDecoders
-// counts the decoders open.
 #if defined(__SANITIZE_ADDRESS__)
 #define TOLVARO_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -29,7 +24,7 @@
 #endif
 #endif
 #ifdef TOLVARO_LEAK_CHECKED
-extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace {
@@ -201,8 +196,7 @@ class OggDecoder {
     reader_.data = bytes_->data();
     reader_.size = bytes_->size();
     reader_.pos = 0;
-    // A failed open leaves nothing open.
-    if (ov_open_callbacks(&reader_, &vf_, nullptr, 0, kMemCallbacks) != 0) return false;
+    if (!OpenFile()) return false;  // a failed open leaves nothing open
     open_ = true;
     ++g_open_decoders;
     vorbis_info* info = ov_info(&vf_, -1);
@@ -242,6 +236,18 @@ class OggDecoder {
 
  private:
   static constexpr int kReadFrames = 1024;
+
+  bool OpenFile() {
+#ifdef TOLVARO_LEAK_CHECKED
+    // libvorbisfile 1.3.7 itself leaks some of what it allocates when an
+    // open fails on a damaged file; the leak checker overlooks what this
+    // one call allocates. An open that succeeds hands all of it to vf_,
+    // which ov_clear frees: OpenOggDecoders counts the decoders not cleared,
+    // and what reading allocates is still checked.
+    __lsan::ScopedDisabler not_ours;
+#endif
+    return ov_open_callbacks(&reader_, &vf_, nullptr, 0, kMemCallbacks) == 0;
+  }
 
   // Decodes one packet's worth into the converter; false at the end.
   bool Feed(bool loop) {

@@ -564,7 +564,7 @@ TEST_F(AudioTest, AnOggDecodingFarPastItsStatedLengthIsRefused) {
 TEST_F(AudioTest, EveryOggDecoderOpenedIsClosed) {
   // A whole track, then the first page of a second one that never gets its
   // headers: libvorbisfile leaks a few bytes of its own when it refuses
-  // this (let off for the leak checker), but nothing of ours stays open.
+  // this (overlooked by the leak checker), but nothing of ours stays open.
   const OggPages second = EncodeOggPages(Sine(4410, 44100, 220, 0.5), 1, 44100, false, 99);
   Bytes chained = g_tone_ogg;
   const size_t first_page = 27 + 1 + second.head[27];  // one lacing value: the body length
