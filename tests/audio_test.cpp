@@ -449,6 +449,17 @@ TEST_F(AudioTest, WavRatesOutsideRealRecordingsAreRefused) {
     EXPECT_LT(held, 1 << 20);
   }
 
+  // The silence that pushes the resampler's tail out is no more than that
+  // takes: once 8192 frames at the file's rate, 720 KB more at 4000 Hz.
+  Put("rates/one_frame.wav", Wav16({10000}, 1, 4000));
+  TSound tiny;
+  const long long padded = PeakHeap([&] { tiny = LoadSound(U"rates/one_frame.wav"); });
+  ASSERT_NE(tiny, nullptr);
+  EXPECT_EQ(SoundFrames(tiny), 11);
+  if (padded >= 0) {
+    EXPECT_LT(padded, 512 << 10);
+  }
+
   // A minute at the mixer rate is the most any sound decodes to.
   const struct {
     int seconds;
