@@ -19,9 +19,11 @@ namespace {
 
 bool g_auto_mid_handle = false;
 
-// Pictures beyond this are refused rather than allocated.
+// Pictures beyond this are refused rather than allocated. 16 M pixels is
+// twice a strip of seven full-width 1366 x 768 pages, and already 64 MB and
+// a third of a second to load; the file stating it may be a few kilobytes.
 constexpr uint32_t kMaxSide = 16384;
-constexpr uint64_t kMaxPixels = 32u * 1024u * 1024u;
+constexpr uint64_t kMaxPixels = 16u * 1024u * 1024u;
 
 bool SizeOk(uint32_t w, uint32_t h) {
   return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&

@@ -5,6 +5,7 @@
 
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <functional>
@@ -234,6 +235,67 @@ TEST_F(ImageTest, BrokenOrMissingFilesGiveAnAbsentPicture) {
   EXPECT_TRUE(LoadImage(U"good.jpg"));
   EXPECT_EQ(ImageWidth(nullptr), 0);
   EXPECT_EQ(ImageFrames(nullptr), 0);
+}
+
+// A w x h RGBA PNG of one colour, deflated row by row.
+std::vector<uint8_t> FlatPng(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    const uint32_t n = static_cast<uint32_t>(data.size());
+    for (int i = 3; i >= 0; --i) png.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+    for (int i = 3; i >= 0; --i) png.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  };
+  std::vector<uint8_t> ihdr;
+  for (uint32_t v : {w, h})
+    for (int i = 3; i >= 0; --i) ihdr.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  std::vector<uint8_t> row(1 + 4 * static_cast<size_t>(w));
+  for (size_t i = 1; i < row.size(); ++i) row[i] = (i % 4 == 0) ? 255 : 40;
+  std::vector<uint8_t> z(1 << 16), idat;
+  z_stream zs{};
+  deflateInit(&zs, 9);
+  for (uint32_t y = 0; y <= h; ++y) {
+    zs.next_in = y < h ? row.data() : nullptr;
+    zs.avail_in = y < h ? static_cast<uInt>(row.size()) : 0;
+    int ret;
+    do {
+      zs.next_out = z.data();
+      zs.avail_out = static_cast<uInt>(z.size());
+      ret = deflate(&zs, y < h ? Z_NO_FLUSH : Z_FINISH);
+      idat.insert(idat.end(), z.data(), z.data() + (z.size() - zs.avail_out));
+    } while (zs.avail_out == 0 || (y == h && ret != Z_STREAM_END));
+  }
+  deflateEnd(&zs);
+  chunk("IDAT", idat);
+  chunk("IEND", {});
+  return png;
+}
+
+TEST_F(ImageTest, PicturesBeyondSixteenMegapixelsAreRefused) {
+  // A few kilobytes of PNG may state any size: 32 M pixels once took 0.7 s
+  // and 260 MB to load.
+  const struct {
+    uint32_t w, h;
+    bool loads;
+  } cases[] = {
+      {16384, 1024, true}, {16384, 1025, false}, {4096, 4097, false}, {16385, 1, false}, {1, 16385, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const std::vector<uint8_t> png = FlatPng(c.w, c.h);
+    EXPECT_LT(png.size(), 200000u);
+    Pixels px;
+    ASSERT_EQ(DecodePictureBytes(png, px), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(px.width, static_cast<int>(c.w));
+      EXPECT_EQ(px.rgba.back(), argb(40, 40, 40));
+    }
+  }
 }
 
 // A progressive grey JPEG of mid grey with exactly `scans` scans (2 to

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!image) return 0;
   const int w = ImageWidth(image), h = ImageHeight(image);
   fuzz::check(w >= 1 && h >= 1 && w <= 16384 && h <= 16384, "a picture within the size bound");
-  fuzz::check(static_cast<long long>(w) * h <= 32LL * 1024 * 1024, "a picture within the pixel bound");
+  fuzz::check(static_cast<long long>(w) * h <= 16LL * 1024 * 1024, "a picture within the pixel bound");
   fuzz::check(ImageFrames(image) == 1, "one frame");
 
   // Cells of a size the last byte picks: all of them load, one more does not.
