@@ -18,12 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!SoundStreamed(sound)) fuzz::check(SoundFrames(sound) <= 60 * 44100, "at most a minute decoded whole");
     const TChannel channel = flags ? CueSound(sound) : PlaySound(sound);
     ResumeChannel(channel);
-    // A second at most; a one-shot stops at its end.
-    for (int mixed = 0; mixed < 44100 && ChannelPlaying(channel); mixed += 4096) {
-      MixAudio(out.data(), 4096);
-      fuzz::check(std::all_of(out.begin(), out.end(), [](int16_t v) { return v >= -32768 && v <= 32767; }),
-                  "16-bit output");
+    // A second at most (streamed sounds decode here, in the mixer); a
+    // one-shot decoded whole ends at its length.
+    const bool one_shot = flags == 0 && !SoundStreamed(sound);
+    int mixed = 0;
+    while (mixed < 44100 && ChannelPlaying(channel)) {
+      const int n = one_shot ? std::min(4096, SoundFrames(sound) - mixed) : 4096;
+      if (n <= 0) break;
+      MixAudio(out.data(), n);
+      mixed += n;
     }
+    if (one_shot && mixed == SoundFrames(sound))
+      fuzz::check(ChannelPlaying(channel) == 0, "a one-shot ends at its length");
     StopChannel(channel);
   }
   fuzz::check(OpenOggDecoders() == 0, "every decoder opened is closed");
