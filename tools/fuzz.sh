@@ -2,8 +2,9 @@
 # Fuzzes the file readers: builds the libFuzzer targets (tests/fuzz/) with
 # clang and the sanitizers into build-fuzz/, writes their seed corpora from
 # the sample data and runs the targets side by side, SECONDS each (default
-# 30). An input that crashes, leaks, breaks a check, takes over 10 s or
-# needs over 1 GB at once is kept in build-fuzz/findings/<target>/; replay
+# 30). It is not part of the test command. An input that crashes, leaks,
+# breaks a check, takes over 10 s or needs over 1 GB at once is kept in
+# build-fuzz/findings/<target>/; replay
 # one with build-fuzz/<target>_fuzz FILE. New inputs gather in
 # build-fuzz/corpus/<target>/ from run to run.
 # More libFuzzer flags may come in TOLVARO_FUZZ_FLAGS (e.g. -timeout=2 to
