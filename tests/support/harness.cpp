@@ -21,6 +21,7 @@
 #include "frame/settings.h"
 #include "frontend/map.h"
 #include "frontend/story.h"
+#include "frontend/tent.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -150,6 +151,7 @@ void reset_records() {
   MapImages = MapImagesRecord{};
   StoryState = StoryStateRecord{};
   StoryImages = StoryImagesRecord{};
+  TentState = TentStateRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};

@@ -20,6 +20,7 @@ bool write_texts(const std::filesystem::path& data);
 bool write_levels(const std::filesystem::path& data);
 bool write_map(const std::filesystem::path& data);
 bool write_story(const std::filesystem::path& data);
+bool write_tent(const std::filesystem::path& data);
 bool write_icon(const std::filesystem::path& program_folder);
 
 }  // namespace sampledata
