@@ -1,6 +1,7 @@
 #include "gameplay/ball/ball.h"
 
 BallGameRecord BallGame;
+BallImagesRecord BallImages;
 
 void loadballstuff() {}
 void deleteballstuff_dynamic() {}

@@ -1,5 +1,15 @@
 // The ball game: rows of sliding stones, a falling ball and a swinging bowl.
 #pragma once
+#include "platform/image.h"
+
+struct BallImagesRecord {
+  TImage shift_stone;
+  TImage shift_line;
+  TImage ball;
+  TImage bowl_head;
+  TImage bowl_mouth;
+};
+extern BallImagesRecord BallImages;
 
 struct BallGameRecord {
   int caught = 0;  // balls caught

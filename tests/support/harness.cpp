@@ -19,6 +19,7 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "frontend/help.h"
 #include "frontend/map.h"
 #include "frontend/story.h"
 #include "frontend/tent.h"
@@ -152,6 +153,7 @@ void reset_records() {
   StoryState = StoryStateRecord{};
   StoryImages = StoryImagesRecord{};
   TentState = TentStateRecord{};
+  HelpDemo = HelpDemoRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};

@@ -43,5 +43,6 @@ bool write_sample_data(const std::filesystem::path& program_folder) {
   using namespace sampledata;
   const std::filesystem::path data = program_folder / "data";
   return write_texts(data) && write_levels(data) && write_fonts(data) && write_pictures(data) && write_map(data) && write_story(data) &&
-         write_tent(data) && write_sounds(data) && write_music(data) && write_icon(program_folder);
+         write_tent(data) && write_sounds(data) && write_music(data) && write_icon(program_folder) &&
+         write_help(data);
 }

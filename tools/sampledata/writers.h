@@ -21,6 +21,8 @@ bool write_levels(const std::filesystem::path& data);
 bool write_map(const std::filesystem::path& data);
 bool write_story(const std::filesystem::path& data);
 bool write_tent(const std::filesystem::path& data);
+// Last: fills in the other areas' pictures that the help pages draw.
+bool write_help(const std::filesystem::path& data);
 bool write_icon(const std::filesystem::path& program_folder);
 
 }  // namespace sampledata
