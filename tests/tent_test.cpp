@@ -129,6 +129,14 @@ class Tent : public ::testing::Test {
     const auto [x, y] = artifact_at(i);
     return game.pixel(x, y);
   }
+  // The rising glows pass over an artifact in light blend; one of a few
+  // points of it shows its own colour unless it is not fully there.
+  bool artifact_opaque(int i) const {
+    const auto [x, y] = artifact_at(i);
+    for (const auto& d : {std::pair{0, 0}, {-6, -6}, {6, -6}, {-6, 6}, {6, 6}})
+      if (near(game.pixel(x + d.first, y + d.second), 255, 0, 255, 2)) return true;
+    return false;
+  }
 
   void click_at(int x, int y) {
     game.mouse_layout(x, y);
@@ -199,7 +207,7 @@ TEST_F(Tent, ANewFindFadesInFromFrame51WithOneSoundAndAGlowEachFrame) {
   EXPECT_FALSE(near(artifact_pixel(6), 255, 0, 255, 6));
   run_to_frame(69);
   EXPECT_EQ(TentState.appear[6], 20);
-  EXPECT_TRUE(near(artifact_pixel(6), 255, 0, 255, 2)) << std::hex << artifact_pixel(6);
+  EXPECT_TRUE(artifact_opaque(6)) << std::hex << artifact_pixel(6);
   // Both finds started together: one sound in that frame, one glow a frame each.
   const std::vector<std::pair<int, int>> sounds = {{51, kSoundAppear}};
   EXPECT_EQ(g_sounds, sounds);
