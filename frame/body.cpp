@@ -6,6 +6,7 @@
 #include "frame/settings.h"
 #include "frontend/map.h"
 #include "frontend/menu.h"
+#include "frontend/splash.h"
 #include "gameplay/artifacts.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/levels.h"
@@ -17,7 +18,6 @@
 #include "platform/input.h"
 #include "platform/rand.h"
 #include "platform/system.h"
-#include "services/button.h"
 #include "services/effects.h"
 #include "services/fonts.h"
 #include "services/images.h"
@@ -158,10 +158,8 @@ void instmain() {
   SetAutoMidHandle(1);
   loadmaingraphics();
   init_levels();
-  // The first splash page is entered directly, without a fade-out; until the
-  // splash pages exist the loop runs on the black start-up screen.
-  const ScreenRoutine* splash = screen_routine(SCREEN_SPLASH);
-  if (splash && splash->inst) splash->inst(1);
+  // The first splash page is entered directly, without a fade-out.
+  instintro(1);
 }
 
 void loadmaingraphics() {
@@ -175,10 +173,6 @@ void loadmaingraphics() {
   loadpuzzlestuff();
   loadballstuff();
   loadeffects();
-  // The frame's own pictures and the button styles, loaded where the main
-  // menu's loader stands.
-  loaduistuff();
-  loadbuttonstyles();
   loadmenustuff();
   loadmapstuff();
   loadmatch3stuff();

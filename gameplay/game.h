@@ -16,6 +16,16 @@ struct GameHudImagesRecord {
 };
 extern GameHudImagesRecord GameHudImages;
 
+// The time bar: full, at least this much when a level starts or the
+// difficulty dialog closes, the warning below this, lost after this many
+// frames at 0.
+constexpr int TIMEBAR_FULL = 380;
+constexpr int TIMEBAR_FLOOR = 150;
+constexpr int TIMEBAR_WARNING = 80;
+constexpr int TIMEBAR_EMPTY_FRAMES = 100;
+// Frames of the level before the bar falls and the clock counts.
+constexpr int LEVEL_RUN_FRAME = 220;
+
 void loadgamestuff_dynamic();
 void deletegamestuff_dynamic();
 void instgame();
@@ -29,3 +39,10 @@ void draw_minigame_pause_button();
 void do_combo();
 void reset_combo();
 void add_points(int points, int x, int y, int kind, int chain);
+
+// The LevelKind of a level, 0 outside the catalogue.
+int kind_of_level(int level);
+// The current player's difficulty, brought into 1..4.
+int player_difficulty();
+// The screen's game background for a level: 1..5 on the map's levels, else 0.
+int background_for_level(int level);

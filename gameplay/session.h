@@ -10,13 +10,17 @@ struct GameSessionRecord {
   int won_counter = 0;      // 0 = not won, else frames since the win began
   int lost_counter = 0;     // 0 = not lost, else frames since the loss began
   int timebar = 0;          // 0..380
+  // Whose live bar that is (profile slot and level, 0 none): a resume in the
+  // same run continues it only for the same player and level.
+  int timebar_slot = 0;
+  int timebar_level = 0;
   int timebar_x = 0;
   float timebar_y = 0;
   float timebar_target_y = 0;
   int empty_bar_frames = 0;
   int level_points = 0;
-  int win_rating = 0;
-  int time_taken = 0;
+  int win_rating = -99;
+  int time_taken = 999;
   int win_finished = 0;
   float win_panel_y = 0;
   float lose_panel_y = 0;

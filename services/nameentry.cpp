@@ -1,3 +1,49 @@
 #include "services/nameentry.h"
 
+#include "frame/settings.h"
+#include "services/profiles.h"
+#include "services/textdraw.h"
+#include "services/texts.h"
+
 PlayerNameEntryRecord PlayerNameEntry;
+
+namespace {
+
+constexpr int kBackspace = 8;
+// The profile file keeps one byte a character.
+constexpr int kFirstTyped = 32, kLastTyped = 255;
+
+char32_t capital(char32_t c) {
+  const Text up = Upper(Text(1, c));
+  // "ÿ" has its capital outside the byte range: it keeps its own form, so
+  // the byte saved is the letter shown.
+  return up.empty() || up[0] > kLastTyped ? c : up[0];
+}
+
+}  // namespace
+
+void type_name_char(int code) {
+  const int slot = current_slot();
+  if (slot == 0 || code <= 0) return;
+  Text& name = PlayerProfile.name[slot];
+  int& length = PlayerNameEntry.name_length;
+  if (code == kBackspace) {
+    if (name.empty()) return;
+    name.pop_back();
+    if (length > 0) --length;
+    return;
+  }
+  if (code < kFirstTyped || code > kLastTyped) return;
+  if (length >= NAME_MAX_CHARS && static_cast<int>(name.size()) > NAME_MAX_CHARS) name.resize(NAME_MAX_CHARS);
+  if (textwidth(1, name, 0.6f) < NAME_MAX_WIDTH && length < NAME_MAX_CHARS) {
+    name.push_back(capital(static_cast<char32_t>(code)));
+    ++length;
+  }
+}
+
+int confirm_playername() {
+  const int slot = current_slot();
+  // A name of spaces only would be saved as nothing and the slot read as free.
+  if (slot > 0 && Trim(PlayerProfile.name[slot]).empty()) PlayerProfile.name[slot] = menu_text(5, 5);
+  return 1;
+}

@@ -1,5 +1,9 @@
 // The player list and name-entry dialogs' state.
 #pragma once
+#include "platform/text.h"
+
+constexpr int NAME_MAX_CHARS = 12;
+constexpr float NAME_MAX_WIDTH = 250;  // in font 1 at scale 0.6
 
 struct PlayerNameEntryRecord {
   int previous_player = -1;  // current player before the list made a new one
@@ -8,3 +12,9 @@ struct PlayerNameEntryRecord {
   int player_order[17] = {}; // entries 1..15: slots by score, highest first
 };
 extern PlayerNameEntryRecord PlayerNameEntry;
+
+// One typed character code on the current player's name: 8 takes the last
+// character off, codes 32..255 add their capital within the limits.
+void type_name_char(int code);
+// Gives a name that trims to nothing the default name; returns 1.
+int confirm_playername();

@@ -21,6 +21,7 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "frontend/splash.h"
 #include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -100,7 +101,11 @@ TEST(Startup, FirstRunWritesTheFirstRunFilesAndPrintsTheSaveFolder) {
   EXPECT_EQ(AppState.pause_state, -1);
   EXPECT_EQ(FrameClock.frame_count, 0);
   EXPECT_EQ(InputState.input_enabled, 0);
-  EXPECT_EQ(ScreenState.screen_id, SCREEN_STARTUP);
+  // The first splash page is entered directly: no fade-out, its fade-in starts.
+  EXPECT_EQ(ScreenState.screen_id, SCREEN_SPLASH);
+  EXPECT_EQ(SplashPages.page, 1);
+  EXPECT_EQ(ScreenState.fade_level, 0);
+  EXPECT_EQ(ScreenState.fade_state, 1);
   EXPECT_NE(FrameClock.frame_timer, 0);
   EXPECT_NE(FrameClock.fps_timer, 0);
   EXPECT_NE(FrameClock.level_timer, 0);
@@ -315,6 +320,8 @@ void start_in(Harness& game, int config) {
       break;
   }
   ASSERT_TRUE(game.start());
+  // The frame's own behaviour, without the splash pages reacting to the keys.
+  game.to_startup_screen();
 }
 
 class MouseConversion : public ::testing::TestWithParam<std::vector<MouseCase>> {};
@@ -909,6 +916,8 @@ TEST(Cursor, DrawnAtThePointerUnlessTheSystemPointerIsChosen) {
   if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
   start_in(game, 3);
   InputState.input_enabled = 1;
+  // Only the cursor: the screens draw nothing of their own here.
+  for (int id : {SCREEN_MENU, SCREEN_SPLASH, SCREEN_LOADING}) screen_routine(id)->show = nullptr;
   game.step(20);
   struct C { int mode, screen; bool drawn; };
   const C cases[] = {{1, SCREEN_STARTUP, true}, {0, SCREEN_MENU, true},   {-1, SCREEN_MENU, false},
@@ -960,6 +969,8 @@ TEST(Cursor, FadesInBelowTheCentreAfterTheLoadingScreen) {
   if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
   start_in(game, 0);  // the 800 x 600 window
   InputState.input_enabled = 1;
+  // The menu's own frame would count menu_frame on; the cases set it.
+  screen_routine(SCREEN_MENU)->show = nullptr;
   ScreenState.screen_id = SCREEN_MENU;
   ScreenState.previous_screen = SCREEN_LOADING;
   struct C { int menu_frame; float alpha; bool placed; };

@@ -24,12 +24,14 @@
 #include "gameplay/game.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/session.h"
+#include "gameplay/stones/firebows.h"
 #include "gameplay/stones/pictures.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "services/effects.h"
 #include "services/images.h"
 #include "services/profiles.h"
+#include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tools/sampledata/picture.h"
 
@@ -104,32 +106,14 @@ class Help : public ::testing::Test {
     SetImageHandle(GameHudImages.timer_fill_end, 20, 34);
   }
 
-  // What the areas' loaders load, from the sample data.
+  // The game screen's pictures beside the ones loaded at start-up.
   void sample_pictures() {
-    SetAutoMidHandle(1);
-    for (int n = 1; n <= 10; ++n) StoneImages.stones[1][n] = LoadIm(U"data\\kalder\\stone" + IntToString(n) + U".png");
-    for (int n = 1; n <= 3; ++n) StoneImages.chains[n] = LoadIm(U"data\\kalder\\chain" + IntToString(n) + U".png");
-    StoneImages.light = LoadIm(U"data\\kalder/light.png");
-    if (StoneImages.light) SetImageHandle(StoneImages.light, 48, 0);
-    for (int n = 1; n <= 9; ++n) StoneImages.colourers[n] = LoadIm(U"data\\kalder/col" + IntToString(n) + U".png");
-    StoneImages.supergem[1] = LoadAnimIm(U"data\\kalder\\supergem2.png", 72, 68, 8);
-    for (int n = 1; n <= 3; ++n) StoneImages.granite[n] = LoadIm(U"data\\kalder/granite" + IntToString(n) + U".png");
-    GameHudImages.timer = LoadIm(U"data\\game\\timer.png");
-    GameHudImages.timer_fill_end = LoadIm(U"data\\game\\timerfillleft.png");
-    GameHudImages.timer_fill_1 = LoadIm(U"data\\game\\timerfillp1.png");
-    GameHudImages.timer_fill_10 = LoadIm(U"data\\game\\timerfillp10.png");
-    SetImageHandle(GameHudImages.timer_fill_end, 20, 34);
-    SetImageHandle(GameHudImages.timer_fill_1, 0, 34);
-    SetImageHandle(GameHudImages.timer_fill_10, 0, 34);
-    BallImages.shift_stone = LoadIm(U"data\\minigames\\ball\\shiftstone.png");
-    BallImages.shift_line = LoadIm(U"data\\minigames\\ball\\shiftline.png");
-    BallImages.ball = LoadIm(U"data\\minigames\\ball\\ball.png");
-    BallImages.bowl_head = LoadIm(U"data\\minigames\\ball\\bowlhead.png");
-    BallImages.bowl_mouth = LoadIm(U"data\\minigames\\ball\\bowlmouth.png");
-    Match3Images.cell = LoadIm(U"data\\minigames/match3/cell2.png");
-    Match3Images.tile_mark = LoadIm(U"data\\minigames/match3/tile.png");
-    Match3Images.items[1][1] = LoadIm(U"data\\minigames/match3/item1-1.png");
-    Match3Images.items[1][2] = LoadIm(U"data\\minigames/match3/item1-2.png");
+    game.call(loadgamestuff_dynamic);
+    ASSERT_TRUE(StoneImages.stones[1][1]);
+    ASSERT_TRUE(StoneImages.supergem[1]);
+    ASSERT_TRUE(GameHudImages.timer_fill_1);
+    ASSERT_TRUE(BallImages.bowl_mouth);
+    ASSERT_TRUE(Match3Images.items[1][2]);
   }
 
   // A level's own help, as the game screen opens it.
@@ -419,8 +403,24 @@ TEST_F(Help, PageSixRunsTheTimeBarDownAndThePowerfulRowFills) {
   EXPECT_EQ(PopupState.help_anim, 190);
   EXPECT_TRUE(effect_of_kind(EffectKind::explosion));
   EXPECT_FALSE(effect_of_kind(865));
+  // Nine bows along the row, linked to no stone, the outer ones waiting
+  // longer (their timers have already counted once in that frame).
+  int bows = 0;
+  for (int i = 1; i <= FIREBOW_SLOTS; ++i) {
+    if (FireBowPool.timer[i] == FIREBOW_FREE) continue;
+    ++bows;
+    const int away = std::abs(FireBowPool.x[i] - cx);
+    EXPECT_EQ(away % 36, 0) << FireBowPool.x[i];
+    EXPECT_EQ(FireBowPool.timer[i], 1 - 2 * (away / 36)) << FireBowPool.x[i];
+    EXPECT_EQ(FireBowPool.y[i], cy + 2);
+    EXPECT_EQ(FireBowPool.link_cell[i], 0);
+  }
+  EXPECT_EQ(bows, 9);
   run_to(198);
   EXPECT_TRUE(effect_of_kind(865)) << "the stone of colour 5 next to the middle";
+  // The bows burn out by themselves: 40 frames of age after their wait.
+  run_to(240);
+  for (int i = 1; i <= FIREBOW_SLOTS; ++i) EXPECT_EQ(FireBowPool.timer[i], FIREBOW_FREE) << i;
 }
 
 TEST_F(Help, PageElevenSwapsTwoItemsAndClearsTheThreeMarks) {
@@ -442,6 +442,35 @@ TEST_F(Help, PageElevenSwapsTwoItemsAndClearsTheThreeMarks) {
   run_to(160);
   EXPECT_NEAR(HelpDemo.item_scale[2], 1.0, 1e-4);
   for (int i : {1, 3, 4}) EXPECT_NEAR(HelpDemo.item_scale[i], 0.0, 1e-4) << i;
+}
+
+// On the game screen: the level's own help opens at frame 30 and holds the
+// level there; the difficulty dialog of frame 35 waits until it is closed.
+TEST(HelpOnTheGameScreen, HoldsTheLevelAt31UntilClosedThenTheDifficultyDialogFollows) {
+  Harness game;
+  ASSERT_TRUE(game.start());
+  gamelevel::GameLevel level{game};
+  level.enter(3);
+  level.run_until([] { return PopupState.id == POPUP_HELP; }, 100);
+  ASSERT_EQ(PopupState.id, POPUP_HELP);
+  EXPECT_EQ(PopupState.help_page, 4);
+  EXPECT_EQ(PopupState.help_all_pages, 0);
+  game.step(60);
+  EXPECT_EQ(GameSession.game_frame, 31);
+  EXPECT_EQ(PopupState.id, POPUP_HELP);
+  game.mouse_layout(gamelevel::cx(), gamelevel::cy() + 218);
+  game.click();
+  game.step(1);
+  EXPECT_EQ(PopupState.direction, 2);
+  level.run_until([] { return PopupState.level == 0; }, 40);
+  EXPECT_EQ(GameSession.game_frame, 31) << "held through the closing fade";
+  game.step(1);
+  EXPECT_EQ(GameSession.game_frame, 32);
+  EXPECT_EQ(PopupState.id, 0);
+  game.step(2);
+  EXPECT_EQ(PopupState.id, 0);
+  game.step(1);
+  EXPECT_EQ(PopupState.id, 777) << "opened in frame 35";
 }
 
 // Every page runs its whole cycle with the pictures the areas load, and

@@ -16,7 +16,10 @@
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
+#include "gameplay/session.h"
 #include "services/images.h"
+#include "services/backgrounds.h"
+#include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tools/sampledata/picture.h"
 
@@ -381,6 +384,35 @@ TEST_F(Options, SwitchedToFromTheInGameMenuTheClickSetsNothing) {
   EXPECT_EQ(Settings.music_volume, 280);
   EXPECT_EQ(Settings.layered_background, 1);
   EXPECT_EQ(Settings.cursor_mode, -1);
+}
+
+// On the game screen the level's background is loaded again at once in the
+// chosen form: one full picture, or its layers.
+TEST(OptionsOnTheGameScreen, TheLayeredSwitchReloadsTheLevelsBackgroundAtOnce) {
+  Harness game;
+  ASSERT_TRUE(game.start());
+  gamelevel::GameLevel level{game};
+  level.enter(2);
+  level.close_difficulty();
+  ASSERT_EQ(GameBackground.number, 2);
+  ASSERT_TRUE(GameBackground.layers[1]);
+  ASSERT_FALSE(GameBackground.full_image);
+  game.call([] { open_popup(POPUP_OPTIONS); });
+  game.step(16);
+  const int x = gamelevel::cx() - 115, y = gamelevel::cy() + 125;
+  game.mouse_layout(x, y);
+  game.click();
+  game.step(1);
+  EXPECT_EQ(Settings.layered_background, 0);
+  EXPECT_EQ(GameBackground.number, 2);
+  EXPECT_TRUE(GameBackground.full_image);
+  EXPECT_FALSE(GameBackground.layers[1]);
+  game.click();
+  game.step(1);
+  EXPECT_EQ(Settings.layered_background, 1);
+  EXPECT_EQ(GameBackground.number, 2);
+  EXPECT_TRUE(GameBackground.layers[1]);
+  EXPECT_FALSE(GameBackground.full_image);
 }
 
 }  // namespace

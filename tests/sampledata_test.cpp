@@ -22,6 +22,11 @@
 #include <vector>
 
 #include "frame/body.h"
+#include "frame/screens.h"
+#include "frontend/loading.h"
+#include "frontend/logo.h"
+#include "frontend/splash.h"
+#include "gameplay/match3/pictures.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/image.h"
@@ -417,6 +422,11 @@ TEST_F(SampleData, PicturesHaveAlphaAndTheCellsTheirLoadersCut) {
   for (int i = 1; i <= 3; ++i) pics.push_back({fx / ("chainpart" + std::to_string(i) + ".png")});
   for (int i = 1; i <= 4; ++i) pics.push_back({fx / ("leaf" + std::to_string(i) + ".png")});
   for (int i = 1; i <= 4; ++i) pics.push_back({fx / ("butterfly" + std::to_string(i) + ".png"), 78, 54, 9});
+  for (const char* f : {"cell2.png", "tile.png", "cellmark.png", "item1-1.png", "item1-2.png", "item1-3.png",
+                        "item1-4.png", "item1-5.png", "item1-7.png", "item1-10.png", "arrow1.png", "arrow2.png",
+                        "arrow3.png", "arrow4.png"})
+    pics.push_back({data() / "minigames" / "match3" / f});
+  pics.push_back({data() / "ui" / "helptileexpl.png"});
   for (const char* f : {"bombflare.png", "spikes.png", "firebow.png", "glowworm.png", "insect.png", "rain2.png",
                         "glower.png", "lightning.png", "fire.png", "tilepart.png"})
     pics.push_back({fx / f});
@@ -446,6 +456,21 @@ TEST_F(SampleData, PicturesHaveAlphaAndTheCellsTheirLoadersCut) {
   EXPECT_GT(lightning.height, 300u);
   EXPECT_GT(fire.alpha(18, 72), 0);
   EXPECT_GT(cursor.alpha(1, 1), 0) << "the tip marks the pointer";
+
+  // The match-3 hit mask is solid or clear, with no edge in between, and
+  // leaves a gap to the next cell's mask 70 pixels on.
+  Rgba mask = read_png(data() / "minigames" / "match3" / "cellmask.png");
+  ASSERT_TRUE(mask.loaded);
+  EXPECT_EQ(mask.width, 70u);
+  size_t solid = 0;
+  for (unsigned y = 0; y < mask.height; ++y)
+    for (unsigned x = 0; x < mask.width; ++x) {
+      const uint8_t a = mask.alpha(x, y);
+      EXPECT_TRUE(a == 0 || a == 255) << x << "," << y;
+      solid += a == 255;
+    }
+  EXPECT_GT(solid, 60u * 60u);
+  for (unsigned y = 0; y < mask.height; ++y) EXPECT_EQ(mask.alpha(0, y) | mask.alpha(69, y), 0) << y;
 }
 
 TEST_F(SampleData, IconIsOne32x32PngEntry) {
@@ -588,6 +613,12 @@ TEST_F(SampleData, TheStartUpLoadersFindEveryFileTheyAskFor) {
     entries.push_back({"butterfly" + std::to_string(i), EffectImages.butterfly[i], 9, 78, 54});
   for (int style = 1; style <= BUTTON_STYLES; ++style)
     if (style != 4) entries.push_back({"button style " + std::to_string(style), ButtonWidgets.style_images[style]});
+  for (const auto& [what, image] : {std::pair{"match-3 cell", Match3Images.cell}, {"tile", Match3Images.tile_mark},
+                                    {"cellmask", Match3Images.cell_mask}, {"cellmark", Match3Images.cell_mark_flash},
+                                    {"helptileexpl", UiImages.help_tile_expl}})
+    entries.push_back({what, image});
+  for (int t : {1, 2, 3, 4, 5, 7, 10}) entries.push_back({"item1-" + std::to_string(t), Match3Images.items[1][t]});
+  for (int n = 1; n <= 4; ++n) entries.push_back({"arrow" + std::to_string(n), Match3Images.hint_arrows[n]});
 
   for (const Entry& e : entries) {
     SCOPED_TRACE(e.what);
@@ -622,12 +653,31 @@ TEST_F(SampleData, TheStartUpLoadersFindEveryFileTheyAskFor) {
   SetProgramFolder({});
 }
 
-// The whole start-up (window icon included) and the first frames on the
-// sample data.
+// The whole start-up (window icon included), the splash pages, the loading
+// screen and the main menu on the sample data.
 TEST(SampleDataStartUp, TheGameStartsAndRunsWithoutAFailureLine) {
   harness::Harness game;
   ASSERT_TRUE(game.start());
+  EXPECT_EQ(SplashPages.count, 2);
+  for (int p = 1; p <= 2; ++p) {
+    EXPECT_TRUE(SplashPages.images[p]) << "splash page " << p;
+    EXPECT_EQ(SplashPages.skip[p], 1) << "splash page " << p;
+  }
   game.step(100);
+  int loading_pictures = 0;
+  for (int n = 0; n < 600 && ScreenState.screen_id != SCREEN_MENU; ++n) {
+    game.step(1);
+    if (ScreenState.screen_id == SCREEN_LOADING && LoadScreen.frame == 1) {
+      for (const TImage& part : LogoImages.letters) loading_pictures += part ? 1 : 0;
+      for (const TImage* bar : {&LogoImages.load_bar, &LogoImages.load_fill_end, &LogoImages.load_fill_10,
+                                &LogoImages.load_fill_1})
+        loading_pictures += *bar ? 1 : 0;
+    }
+  }
+  ASSERT_EQ(ScreenState.screen_id, SCREEN_MENU) << "the splash pages and the loading screen end";
+  EXPECT_EQ(loading_pictures, 8 + 4) << "the logo parts and the load bar";
+  EXPECT_TRUE(UiImages.welcome_plate);
+  game.step(10);
   ASSERT_FALSE(game.output().empty()) << "the save folder line at least";
   // Pictures, sounds and texts report "error ...", the window icon "... not loaded".
   for (const std::string& line : game.output()) {

@@ -14,6 +14,7 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "frontend/splash.h"
 #include "gameplay/session.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
@@ -203,13 +204,11 @@ TEST(Root, RunsStartUpTheLoopAndEndsAfterTheQuitFrame) {
   plug_screens();
   g_splash_pages = 0;
   // A splash page that asks to quit in its first frame.
-  screen_routine(SCREEN_SPLASH)->inst = [](int page) {
-    g_splash_pages = page;
-    ScreenState.screen_id = SCREEN_SPLASH;
-    fade_in_start();
-  };
   screen_routine(SCREEN_SPLASH)->show = [] {
-    if (FrameClock.frame_count == 1) goto_screen(SCREEN_QUIT, 0);
+    if (FrameClock.frame_count == 1) {
+      g_splash_pages = SplashPages.page;
+      goto_screen(SCREEN_QUIT, 0);
+    }
   };
   bool ended = false;
   {

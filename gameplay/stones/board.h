@@ -10,6 +10,12 @@ constexpr int STONE_GROUPS = 100;
 // Stone codes: 0 free, 1..9 colours, 10 floor, 11..19 bombs, 21..29 supergems,
 // 61..69 colourers, 71..73 granite. Nothing above 73 has pictures or rules.
 constexpr int STONE_TYPE_MAX = 73;
+constexpr int STONE_FLOOR = 10;
+// A bomb or colourer that has fired marks itself with this group.
+constexpr int STONE_FIRED_GROUP = 56;
+// Board geometry: ten columns 72 apart, rows 72 apart.
+constexpr int STONE_PITCH = 72;
+constexpr int STONE_COLUMNS = 10;
 
 struct StoneBoardRecord {
   int board_x = 0;           // layout x of the board's left edge
@@ -26,7 +32,8 @@ struct StoneBoardRecord {
   float bob = 0;
   int current_colour = 0;
   int next_colour = 0;
-  int colour_count[10] = {};            // colours 1..9
+  // Colours 1..9 are counted; the count is cleared up to 20, so it holds 0..20.
+  int colour_count[21] = {};
   int no_colour_left = 0;
   int shot_x = 0;
   int settled = 0;
@@ -38,3 +45,15 @@ struct StoneBoardRecord {
   int glint_x = 0;
 };
 extern StoneBoardRecord StoneBoard;
+
+// Colour k of the types k, k + 10 and k + 60 (k = 1..9); 0 for the stones
+// without a colour (floor, supergems, granite) and for free entries.
+constexpr int stone_colour(int type) {
+  if (type >= 1 && type <= 9) return type;
+  if (type >= 11 && type <= 19) return type - 10;
+  if (type >= 61 && type <= 69) return type - 60;
+  return 0;
+}
+
+// Board x of the centre of column j (0..9).
+constexpr int column_x(int j) { return 36 + STONE_PITCH * j; }

@@ -4,8 +4,15 @@
 
 constexpr int STONE_LEVEL_FILES = 84;
 constexpr int PREVIEW_SLOTS = 200;
+// 201 records of a code and a chain value, ten columns a row, row 0 at the floor.
+constexpr int LEVEL_RECORDS = 201;
 
 struct StonePreviewsRecord {
+  // Per level file 1..84, slots 1..200; type 0 is a free slot.
+  int x[STONE_LEVEL_FILES + 1][PREVIEW_SLOTS + 1] = {};
+  int y[STONE_LEVEL_FILES + 1][PREVIEW_SLOTS + 1] = {};
+  int type[STONE_LEVEL_FILES + 1][PREVIEW_SLOTS + 1] = {};
+  int chains[STONE_LEVEL_FILES + 1][PREVIEW_SLOTS + 1][4] = {};  // flags 1..3
   int colour_stones[STONE_LEVEL_FILES + 1] = {};  // colour stones in each level file
 };
 extern StonePreviewsRecord StonePreviews;

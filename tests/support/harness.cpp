@@ -20,18 +20,32 @@
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/help.h"
+#include "frontend/loading.h"
+#include "frontend/logo.h"
 #include "frontend/map.h"
+#include "frontend/splash.h"
 #include "frontend/story.h"
 #include "frontend/tent.h"
+#include "gameplay/artifacts.h"
+#include "gameplay/ball/ball.h"
+#include "gameplay/game.h"
+#include "gameplay/match3/board.h"
+#include "gameplay/match3/pictures.h"
+#include "gameplay/minigame.h"
+#include "gameplay/puzzle/puzzle.h"
 #include "gameplay/session.h"
+#include "gameplay/stones/board.h"
+#include "gameplay/stones/firebows.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/images.h"
+#include "services/nameentry.h"
 #include "services/sound.h"
 
 #if __has_include("tools/sampledata/sampledata.h")
@@ -154,6 +168,26 @@ void reset_records() {
   StoryImages = StoryImagesRecord{};
   TentState = TentStateRecord{};
   HelpDemo = HelpDemoRecord{};
+  MinigameState = MinigameStateRecord{};
+  MinigameFrameImages = MinigameFrameImagesRecord{};
+  TilePuzzle = TilePuzzleRecord{};
+  PuzzleImages = PuzzleImagesRecord{};
+  BallGame = BallGameRecord{};
+  BallImages = BallImagesRecord{};
+  ArtifactImages = ArtifactImagesRecord{};
+  SplashPages = SplashPagesRecord{};
+  LoadScreen = LoadScreenRecord{};
+  LogoImages = LogoImagesRecord{};
+  TitleLogo = TitleLogoRecord{};
+  PlayerNameEntry = PlayerNameEntryRecord{};
+  StoneBoard = StoneBoardRecord{};
+  FireBowPool = FireBowPoolRecord{};
+  Match3Board = Match3BoardRecord{};
+  Match3Images = Match3ImagesRecord{};
+  GameHudImages = GameHudImagesRecord{};
+  GameBackground = GameBackgroundRecord{};
+  InsectPool = InsectPoolRecord{};
+  ButterflyPool = ButterflyPoolRecord{};
 }
 
 const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
@@ -311,6 +345,8 @@ bool Harness::start() {
   started_ = ok && !ended_;
   return started_;
 }
+
+void Harness::to_startup_screen() { ScreenState.screen_id = SCREEN_STARTUP; }
 
 int Harness::step(int n, const std::function<void(int)>& before_frame) {
   int run = 0;

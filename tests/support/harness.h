@@ -17,8 +17,9 @@
 // Clean state: the constructor resets the records of the frame (AppState,
 // FrameClock, InputState, Display, Settings, ScreenState, PopupState), the
 // screen and popup routine tables (to what they held when the first Harness
-// was made), and the small service records UiImages, ButtonWidgets, SoundBank
-// and GameSession; it clears the platform's input, timers, fake desktop and lock.
+// was made), and the small service records UiImages, ButtonWidgets, SoundBank,
+// GameSession, GameHudImages, the background's records and the game modes' and
+// screens' records; it clears the platform's input, timers, fake desktop and lock.
 // The larger service records (profiles, text tables, fonts, effects, level
 // catalogue) are rebuilt by the loaders that start() runs; a test that fills
 // one of them without calling start() must reset it itself. Counters of the
@@ -71,6 +72,10 @@ class Harness {
   // program ended (ended() then tells).
   bool start();
   bool started() const { return started_; }
+  // After start(): back on the black start-up screen that comes before the
+  // first splash page, where no screen routine runs (for tests of the frame
+  // itself).
+  void to_startup_screen();
   bool ended() const { return ended_; }
 
   // Runs n frames (stopping after the frame that set the quit flag); before

@@ -42,7 +42,14 @@ bool write_bytes(const std::filesystem::path& file, const std::string& bytes) {
 bool write_sample_data(const std::filesystem::path& program_folder) {
   using namespace sampledata;
   const std::filesystem::path data = program_folder / "data";
-  return write_texts(data) && write_levels(data) && write_fonts(data) && write_pictures(data) && write_map(data) && write_story(data) &&
-         write_tent(data) && write_sounds(data) && write_music(data) && write_icon(program_folder) &&
-         write_help(data);
+  // One writer an area; each stops the run with its own line on failure.
+  bool (*const writers[])(const std::filesystem::path&) = {
+      write_texts, write_levels, write_stones, write_fonts, write_pictures, write_map,
+      write_story, write_minigames, write_splash, write_menu, write_match3,
+      write_game_hud, write_backgrounds, write_ball, write_tent,
+      write_sounds, write_music,
+  };
+  for (auto* write : writers)
+    if (!write(data)) return false;
+  return write_icon(program_folder);
 }

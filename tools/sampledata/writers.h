@@ -18,11 +18,17 @@ bool write_sounds(const std::filesystem::path& data);
 bool write_music(const std::filesystem::path& data);
 bool write_texts(const std::filesystem::path& data);
 bool write_levels(const std::filesystem::path& data);
+bool write_stones(const std::filesystem::path& data);
 bool write_map(const std::filesystem::path& data);
 bool write_story(const std::filesystem::path& data);
 bool write_tent(const std::filesystem::path& data);
-// Last: fills in the other areas' pictures that the help pages draw.
-bool write_help(const std::filesystem::path& data);
+bool write_minigames(const std::filesystem::path& data);
+bool write_ball(const std::filesystem::path& data);
+bool write_splash(const std::filesystem::path& data);
+bool write_menu(const std::filesystem::path& data);
+bool write_match3(const std::filesystem::path& data);
+bool write_game_hud(const std::filesystem::path& data);
+bool write_backgrounds(const std::filesystem::path& data);
 bool write_icon(const std::filesystem::path& program_folder);
 
 }  // namespace sampledata

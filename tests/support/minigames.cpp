@@ -1,0 +1,68 @@
+#include "tests/support/minigames.h"
+
+#include "frame/body.h"
+#include "frame/display.h"
+#include "frame/popups.h"
+#include "frame/screens.h"
+#include "frame/settings.h"
+#include "gameplay/minigame.h"
+#include "gameplay/session.h"
+#include "platform/graphics.h"
+#include "services/profiles.h"
+#include "services/sound.h"
+
+namespace minigames {
+
+namespace {
+
+std::vector<int> last_sounds;
+
+void show_minigame_level() {
+  if (PopupState.level == 0 && AppState.pause_state != 1) GameSession.game_frame += 1;
+  SetAlpha(1);
+  playminigame();
+  last_sounds.clear();
+  for (int id = 1; id <= 70; ++id)
+    if (SoundBank.played[id] == 1) last_sounds.push_back(id);
+  show_popup();
+}
+
+}  // namespace
+
+bool start(harness::Harness& game) {
+  game.fake_desktop(1366, 768,
+                    {{1366, 768, 32}, {1280, 768, 32}, {1024, 768, 32}, {1024, 600, 32}, {800, 600, 32}, {640, 480, 32}});
+  game.write_settings({"1", "3", "280", "280", "1", "1", "-1"});
+  if (!game.start()) return false;
+  InputState.input_enabled = 1;
+  Settings.current_player = 1;
+  screen_routine(SCREEN_GAME)->show = show_minigame_level;
+  screen_routine(SCREEN_GAME)->inst = nullptr;
+  ScreenState.screen_id = SCREEN_GAME;
+  ScreenState.fade_level = 256;
+  // Past the start-up frames the music step runs, which frees each sound
+  // for the next frame.
+  FrameClock.frame_count = 100;
+  return true;
+}
+
+void enter_level(int level, bool resumed) {
+  PlayerProfile.saved_game[current_slot()] = resumed ? 1 : 0;
+  enter_saved_level(level);
+}
+
+void enter_saved_level(int level) {
+  PlayerProfile.current_level[current_slot()] = level;
+  GameSession.selected_level = level;
+  GameSession.running_level = level;
+  GameSession.game_frame = 0;
+  GameSession.won_counter = GameSession.lost_counter = 0;
+  GameSession.timebar = 380;
+  PopupState.id = PopupState.level = 0;
+  AppState.pause_state = -1;
+  instminigame();
+}
+
+const std::vector<int>& sounds_of_last_frame() { return last_sounds; }
+
+}  // namespace minigames

@@ -1,0 +1,311 @@
+// The minigame pictures: the temple door and its frame, the HUD bar, the
+// seven tile-puzzle pictures with their tile shadows, and the 21 artifacts.
+// The big pictures are painted row by row with plain arithmetic, so the
+// generator stays quick.
+#include <cstdio>
+#include <cstdlib>
+// After <cstdio>: the header uses FILE.
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "tools/sampledata/picture.h"
+#include "tools/sampledata/writers.h"
+
+namespace sampledata {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A colour as the four bytes of a pixel, converted once and copied often.
+struct Pixel {
+  uint8_t v[4];
+};
+
+uint8_t byte_of(float v) { return static_cast<uint8_t>((v < 0 ? 0 : v > 1 ? 1 : v) * 255.0f + 0.5f); }
+
+Pixel pixel_of(const Colour& c) { return {{byte_of(c.r), byte_of(c.g), byte_of(c.b), byte_of(c.a)}}; }
+
+void put(Picture& pic, int x, int y, const Pixel& p) {
+  std::memcpy(&pic.rgba[(static_cast<size_t>(y) * pic.width + x) * 4], p.v, 4);
+}
+
+// The rectangle clipped to the picture.
+void fill(Picture& pic, int x0, int y0, int w, int h, const Pixel& p) {
+  for (int y = std::max(0, y0); y < std::min(pic.height, y0 + h); ++y)
+    for (int x = std::max(0, x0); x < std::min(pic.width, x0 + w); ++x) put(pic, x, y, p);
+}
+
+Colour scaled(const Colour& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// A small hash for the tone of each block, the same on every run.
+float grain(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xFF) / 255.0f;
+}
+
+// Masonry over a rectangle: courses of blocks with darker joints, every
+// block one tone (light is a per-block factor, e.g. a vignette).
+template <typename Light>
+void masonry(Picture& pic, int x0, int y0, int w, int h, const Colour& stone, int block_w, int block_h, Light light) {
+  const Pixel joint = pixel_of(scaled(stone, 0.55f * light(x0 + w / 2, y0 + h / 2)));
+  for (int row = y0 / block_h; row * block_h < y0 + h; ++row) {
+    const int top = row * block_h, shift = (row % 2) * (block_w / 2);
+    for (int col = (x0 + shift) / block_w; col * block_w - shift < x0 + w; ++col) {
+      const int left = col * block_w - shift;
+      const float tone = (0.85f + 0.15f * grain(col, row)) * light(left + block_w / 2, top + block_h / 2);
+      const Pixel face = pixel_of(scaled(stone, tone));
+      const int bx0 = std::max(left, x0), bx1 = std::min(left + block_w, x0 + w);
+      const int by0 = std::max(top, y0), by1 = std::min(top + block_h, y0 + h);
+      fill(pic, bx0, by0, bx1 - bx0, by1 - by0, face);
+      fill(pic, bx0, by0, bx1 - bx0, std::min(3, by1 - by0), joint);
+      if (left >= x0) fill(pic, left, by0, 3, by1 - by0, joint);
+    }
+  }
+}
+
+void masonry(Picture& pic, int x0, int y0, int w, int h, const Colour& stone, int block_w, int block_h) {
+  masonry(pic, x0, y0, w, h, stone, block_w, block_h, [](int, int) { return 1.0f; });
+}
+
+// Baseline JPEG through libjpeg (the door background is a JPEG picture).
+bool write_jpeg(const fs::path& file, const Picture& pic) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(pic.width);
+  cinfo.image_height = static_cast<JDIMENSION>(pic.height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(pic.width) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const uint8_t* src = &pic.rgba[static_cast<size_t>(cinfo.next_scanline) * pic.width * 4];
+    for (int x = 0; x < pic.width; ++x)
+      for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x) * 3 + c] = src[x * 4 + c];
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  if (bytes.empty()) {
+    std::printf("sampledata: cannot encode %s\n", file.string().c_str());
+    return false;
+  }
+  return write_bytes(file, bytes);
+}
+
+// The wall behind the boards, wide enough for the 1366 layout and darker
+// towards its edges. Never pure black: a picture without alpha would lose
+// those pixels.
+Picture door_background() {
+  Picture pic(1366, 768);
+  masonry(pic, 0, 0, pic.width, pic.height, Colour{0.42f, 0.36f, 0.27f, 1}, 96, 48, [](int x, int y) {
+    const float dx = (x - 683) / 683.0f, dy = (y - 384) / 384.0f;
+    return 1.0f - 0.35f * std::min(1.0f, dx * dx + dy * dy);
+  });
+  return pic;
+}
+
+// The stone door of the match-3 and ball levels, carved with a sun.
+Picture temple_door() {
+  Picture pic(640, 640);
+  const Colour stone{0.55f, 0.47f, 0.36f, 1};
+  masonry(pic, 0, 0, 640, 640, stone, 160, 80);
+  const Pixel carving = pixel_of(Colour{0.36f, 0.29f, 0.21f, 1});
+  for (int y = 200; y < 400; ++y)
+    for (int x = 220; x < 420; ++x) {
+      const int dx = x - 320, dy = y - 300, r2 = dx * dx + dy * dy;
+      if ((r2 > 90 * 90 && r2 < 100 * 100) || r2 < 40 * 40) put(pic, x, y, carving);
+    }
+  fill(pic, 319, 0, 2, 640, pixel_of(scaled(stone, 0.4f)));  // the two door halves
+  return pic;
+}
+
+// Pillars, lintel and sill around the 640 x 640 opening (the layout's rows
+// 50..690 and the centre's columns -320..320).
+Picture door_front() {
+  Picture pic(900, 768);
+  const Colour stone{0.62f, 0.52f, 0.38f, 1};
+  const int left = 450 - 320, right = 450 + 320, top = 50, bottom = 690;
+  masonry(pic, 0, 0, 900, top, stone, 60, 40);
+  masonry(pic, 0, bottom, 900, 768 - bottom, stone, 60, 40);
+  masonry(pic, 0, top, left, bottom - top, stone, 60, 40);
+  masonry(pic, right, top, 900 - right, bottom - top, stone, 60, 40);
+  // A dark rim around the opening.
+  const Pixel rim = pixel_of(scaled(stone, 0.5f));
+  fill(pic, left - 6, top - 6, 652, 6, rim);
+  fill(pic, left - 6, bottom, 652, 6, rim);
+  fill(pic, left - 6, top, 6, bottom - top, rim);
+  fill(pic, right, top, 6, bottom - top, rim);
+  return pic;
+}
+
+// The HUD bar: a plate under each counter and a strip along the bottom.
+Picture bottom_bar() {
+  Picture pic(1024, 182);
+  const Pixel wood = pixel_of(Colour{0.45f, 0.3f, 0.16f, 1}), rim = pixel_of(Colour{0.3f, 0.18f, 0.08f, 1});
+  for (int plate_x : {74, 950}) {
+    fill(pic, plate_x - 72, 10, 144, 172, rim);
+    fill(pic, plate_x - 67, 14, 134, 164, wood);
+  }
+  fill(pic, 0, 120, 1024, 62, rim);
+  fill(pic, 0, 124, 1024, 54, wood);
+  return pic;
+}
+
+// Darkened tile edges over a clear middle.
+Picture tile_shadow(int size) {
+  Picture pic(size, size);
+  for (int edge = 0; edge < 6; ++edge) {
+    const Pixel p = pixel_of(Colour{0.12f, 0.08f, 0.05f, 0.6f * (1.0f - edge / 6.0f)});
+    const int inner = size - 2 * edge;
+    fill(pic, edge, edge, inner, 1, p);
+    fill(pic, edge, size - 1 - edge, inner, 1, p);
+    fill(pic, edge, edge, 1, inner, p);
+    fill(pic, size - 1 - edge, edge, 1, inner, p);
+  }
+  return pic;
+}
+
+// Eye sockets of each puzzle's face, where the glowing eyes light up
+// (picture x = 320 + offset, picture y = 316 + dy).
+struct Face {
+  int left, right, dy;
+  Colour sky, ground;
+};
+const Face kFaces[8] = {
+    {},
+    {-157, 150, -54, {0.95f, 0.75f, 0.35f, 1}, {0.35f, 0.55f, 0.25f, 1}},
+    {-124, 120, -84, {0.45f, 0.7f, 0.95f, 1}, {0.6f, 0.45f, 0.25f, 1}},
+    {-167, 163, -24, {0.9f, 0.5f, 0.45f, 1}, {0.3f, 0.4f, 0.55f, 1}},
+    {-196, 194, -94, {0.55f, 0.85f, 0.6f, 1}, {0.5f, 0.3f, 0.35f, 1}},
+    {-162, 162, 82, {0.8f, 0.6f, 0.9f, 1}, {0.35f, 0.5f, 0.3f, 1}},
+    {-204, 204, -22, {0.95f, 0.9f, 0.5f, 1}, {0.45f, 0.25f, 0.2f, 1}},
+    {-179, 136, -155, {0.5f, 0.8f, 0.85f, 1}, {0.4f, 0.35f, 0.5f, 1}},
+};
+
+// A temple mask over a sky and hills. Every tile carries a bright notch in
+// its top-left corner and a dark rule along its top edge, so no tile looks
+// the same turned by a quarter, a half or three quarters. No pixel is pure
+// black.
+Picture puzzle_picture(int ordinal) {
+  const Face& f = kFaces[ordinal];
+  const int tile = ordinal <= 3 ? 128 : 80;
+  Picture pic(640, 640);
+  int hill[640];
+  for (int x = 0; x < 640; ++x) hill[x] = 420 + static_cast<int>(60.0f * std::sin(x * 0.012f + ordinal));
+  for (int y = 0; y < 640; ++y) {
+    const float t = y / 639.0f;
+    const Pixel sky = pixel_of(mix(f.sky, scaled(f.sky, 0.7f), t));
+    const Pixel ground = pixel_of(scaled(f.ground, 1.0f - 0.3f * t));
+    for (int x = 0; x < 640; ++x) put(pic, x, y, y < hill[x] ? sky : ground);
+  }
+  // The sun sits off to one side.
+  const Pixel sun = pixel_of(Colour{1.0f, 0.9f, 0.4f, 1});
+  for (int y = 50; y < 170; ++y)
+    for (int x = 440; x < 560; ++x)
+      if ((x - 500) * (x - 500) + (y - 110) * (y - 110) < 60 * 60) put(pic, x, y, sun);
+  // The mask spans the eyes with room to spare; its chin narrows.
+  const int lx = 320 + f.left, rx = 320 + f.right, ey = 316 + f.dy, mid = (lx + rx) / 2;
+  const int half_w = (rx - lx) / 2 + 60;
+  Picture mask(640, 640);
+  masonry(mask, std::max(0, mid - half_w), std::max(0, ey - 110), 2 * half_w, 310, Colour{0.72f, 0.6f, 0.42f, 1}, 64, 32);
+  for (int y = std::max(0, ey - 110); y < std::min(640, ey + 200); ++y)
+    for (int x = std::max(0, mid - half_w); x < std::min(640, mid + half_w); ++x)
+      if (y - ey < 200 - std::abs(x - mid) / 3)
+        std::memcpy(&pic.rgba[(static_cast<size_t>(y) * 640 + x) * 4], &mask.rgba[(static_cast<size_t>(y) * 640 + x) * 4], 4);
+  const Pixel socket = pixel_of(Colour{0.18f, 0.12f, 0.1f, 1});
+  for (int eye_x : {lx, rx})
+    for (int y = ey - 16; y <= ey + 16; ++y)
+      for (int x = eye_x - 32; x <= eye_x + 32; ++x)
+        if (x >= 0 && x < 640 && y >= 0 && y < 640 && (x - eye_x) * (x - eye_x) + 4 * (y - ey) * (y - ey) < 32 * 32)
+          put(pic, x, y, socket);
+  // The marks of each tile.
+  const Pixel mark = pixel_of(Colour{1.0f, 0.97f, 0.85f, 1});
+  const int notch = tile / 4;
+  for (int ty = 0; ty < 640; ty += tile)
+    for (int tx = 0; tx < 640; tx += tile) {
+      for (int y = ty; y < ty + 4; ++y)
+        for (int x = tx; x < tx + tile; ++x) {
+          uint8_t* p = &pic.rgba[(static_cast<size_t>(y) * 640 + x) * 4];
+          for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::max(13, p[c] * 55 / 100));
+        }
+      fill(pic, tx + 4, ty + 4, notch, notch, mark);
+    }
+  return pic;
+}
+
+// Each artifact a solid shape in its own colour, with a dark rim, on a
+// clear ground, so the reveal's sparkles find its outline.
+Picture artifact_picture(int n) {
+  const int size = n == 21 ? 180 : 120;
+  const float c = size * 0.5f, r = size * 0.42f;
+  Picture pic(size, size);
+  const Colour base = palette((n - 1) % 9 + 1);
+  const Pixel rim = pixel_of(scaled(base, 0.4f));
+  for (int y = 0; y < size; ++y) {
+    const float t = y / static_cast<float>(size);
+    Colour body = mix(scaled(base, 1.15f), scaled(base, 0.6f), t);
+    body.r = std::clamp(body.r, 0.05f, 1.0f), body.g = std::clamp(body.g, 0.05f, 1.0f);
+    body.b = std::clamp(body.b, 0.05f, 1.0f);
+    const Pixel face = pixel_of(body);
+    for (int x = 0; x < size; ++x) {
+      const float dx = std::fabs(x + 0.5f - c), dy = y + 0.5f - c;
+      float d = 0;  // below 0 inside, in pixels
+      switch (n % 4) {
+        case 0: d = std::sqrt(dx * dx + dy * dy) - r; break;
+        case 1: d = (dx + std::fabs(dy) - r) * 0.7071f; break;
+        case 2: d = std::max(dx - r * 0.6f, std::fabs(dy) - r); break;
+        default: {
+          const float ty = dy + r * 0.35f;
+          d = std::min(std::sqrt(dx * dx + ty * ty) - r * 0.55f, std::max(dx - r * 0.8f, std::fabs(dy - r * 0.3f) - r * 0.5f));
+          break;
+        }
+      }
+      if (d < -4.0f) put(pic, x, y, face);
+      else if (d < 0.0f) put(pic, x, y, rim);
+    }
+  }
+  return pic;
+}
+
+}  // namespace
+
+bool write_minigames(const fs::path& data) {
+  const fs::path dir = data / "minigames";
+  if (!write_jpeg(dir / "templedoorbg.jpg", door_background())) return false;
+  if (!write_png(dir / "templedoor.png", temple_door())) return false;
+  if (!write_png(dir / "templedoorfront.png", door_front())) return false;
+  if (!write_png(dir / "downpuzzle.png", bottom_bar())) return false;
+  // Names built piecewise: a short literal plus a number trips a false
+  // overlap warning of the optimiser.
+  auto numbered = [](const char* stem, int n) {
+    std::string name = stem;
+    name += std::to_string(n);
+    name += ".png";
+    return name;
+  };
+  for (int size : {64, 80, 128})
+    if (!write_png(dir / "puzzle" / numbered("tileshadow", size), tile_shadow(size))) return false;
+  for (int ordinal = 1; ordinal <= 7; ++ordinal)
+    if (!write_png(dir / "puzzle" / std::to_string(ordinal) / "puzzle.png", puzzle_picture(ordinal))) return false;
+  for (int n = 1; n <= 21; ++n)
+    if (!write_png(data / "artifacts" / numbered("a", n), artifact_picture(n))) return false;
+  return true;
+}
+
+}  // namespace sampledata
