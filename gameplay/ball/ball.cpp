@@ -13,8 +13,8 @@
 #include "services/sound.h"
 #include "services/spawners.h"
 
-BallGameRecord BallGame;
 BallImagesRecord BallImages;
+BallGameRecord BallGame;
 
 namespace {
 
