@@ -948,9 +948,7 @@ void show_match3_level() {
 // Full screen in a mode whose back buffer is the layout: 3 is 1024 x 768,
 // 2 is 1280 x 768.
 void start_full_screen(harness::Harness& game, int mode) {
-  game.fake_desktop(1366, 768,
-                    {{1366, 768, 32}, {1280, 768, 32}, {1024, 768, 32}, {1024, 600, 32}, {800, 600, 32}, {640, 480, 32}});
-  game.write_settings({"1", std::to_string(mode), "280", "280", "-1", "1", "-1"});
+  game.full_screen(mode, -1);
   ASSERT_TRUE(game.start());
   ScreenRoutine* screen = screen_routine(SCREEN_GAME);
   ASSERT_NE(screen, nullptr);

@@ -325,6 +325,12 @@ void Harness::fake_desktop(int width, int height, const std::vector<FakeMode>& m
   SetFakeDesktop(width, height, modes);
 }
 
+void Harness::full_screen(int mode, int player) {
+  fake_desktop(1366, 768,
+               {{1366, 768, 32}, {1280, 768, 32}, {1024, 768, 32}, {1024, 600, 32}, {800, 600, 32}, {640, 480, 32}});
+  write_settings({"1", std::to_string(mode), "280", "280", std::to_string(player), "1", "-1"});
+}
+
 void Harness::run_captured(const std::function<void()>& body) {
   StdoutCapture capture;
   try {
