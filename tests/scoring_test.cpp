@@ -28,7 +28,6 @@
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/level.h"
 #include "platform/image.h"
-#include "frontend/map.h"
 #include "services/numbers.h"
 #include "services/profiles.h"
 #include "tests/support/gamelevel.h"
@@ -44,7 +43,7 @@ using harness::Harness;
 namespace {
 
 constexpr int kSlot = 1;
-constexpr int kEsc = 27, kF4 = 115;
+constexpr int kF4 = 115;
 
 int row_y(int row) { return 80 + 72 * row; }
 
@@ -378,19 +377,14 @@ LeftBoard leave_level_2(Harness& game, gamelevel::GameLevel& level) {
   // Wait for the board to settle so that the test's copy is the board that
   // is saved.
   level.run_until([] { return StoneBoard.settled == 1 && StoneBoard.cooldown == 0; }, 200);
-  game.key(kEsc, true);
-  level.step(1);
-  game.key(kEsc, false);
-  level.run_until([] { return PopupState.level == 16; }, 30);
+  level.open_game_menu(true);
   left.stones = board_stones();
   left.seconds = PlayerProfile.level_seconds[kSlot];
   left.bar = GameSession.timebar;
   left.scroll = StoneBoard.scroll_left;
   left.base_line = StoneBoard.base_line;
-  game.mouse_layout(cx() + 110, cy() + 60);
-  game.click();
-  level.step(1);
-  level.run_until([] { return ScreenState.screen_id == SCREEN_MENU; }, 40);
+  level.click_at(cx() + 110, cy() + 60);  // the main menu
+  level.run_to_screen(SCREEN_MENU);
   left.profile = Harness::bytes_of(game.save_folder() / "players1.ppp");
   return left;
 }
@@ -420,12 +414,9 @@ TEST(MainModeResume, ABoardLeftThroughTheMenuComesBackInTheSameRunAndAfterAResta
     // Back into the same level from the map: the board, the seconds and the
     // live bar go on.
     game.call([] { goto_screen(SCREEN_MAP, 0); });
-    level.run_until([] { return ScreenState.screen_id == SCREEN_MAP && MapState.map_frame > 60; }, 120);
-    // Level 2's button: column 2 of the first page's first row.
-    game.mouse_layout(static_cast<int>(MapState.scroll_x) + 360 - 25, 180);
-    game.click();
-    level.step(1);
-    level.run_until([] { return ScreenState.screen_id == SCREEN_GAME && GameSession.game_frame == 1; }, 40);
+    ASSERT_TRUE(level.run_to_screen(SCREEN_MAP));
+    level.click_map_level(2);
+    ASSERT_TRUE(level.run_to_screen(SCREEN_GAME));
     EXPECT_EQ(GameSession.running_level, 2);
     EXPECT_EQ(board_stones(), left.stones);
     EXPECT_EQ(StoneBoard.base_line, left.base_line);
