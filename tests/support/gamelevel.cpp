@@ -152,6 +152,12 @@ void GameLevel::open_game_menu(bool by_esc) {
 
 void GameLevel::click_map_level(int k) {
   run_until([] { return MapState.map_frame > 60; }, 120);
+  const int page = (k - 1) / 15 + 1;
+  if (MapState.page != page) {
+    // The page's dot first, then the strip eases over.
+    click_at(cx() - 256 + 64 * page, height() - 50);
+    step(80);
+  }
   const float next = MapState.scroll_x - (MapState.scroll_x - MapState.scroll_target) * 0.1f;
   click_at(static_cast<int>(next + MapState.level_x[k]) + map_offset(), static_cast<int>(MapState.level_y[k]));
 }

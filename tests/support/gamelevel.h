@@ -52,7 +52,7 @@ class GameLevel {
   // faded in.
   void open_game_menu(bool by_esc);
   // On the map: once the page strip has come to rest, a click on level k's
-  // button (which must be on the page shown).
+  // button (after a click on its page's dot when another page shows).
   void click_map_level(int k);
 
   // The records of the frames since enter() (cleared by clear_records()).
