@@ -33,6 +33,7 @@
 #include "services/sound.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/mapsounds.h"
 
 using gamelevel::cx;
 using gamelevel::cy;
@@ -42,23 +43,6 @@ using harness::Harness;
 namespace {
 
 constexpr int kSlot = 1;
-
-// Sounds of each map frame, taken right after the map's show routine (the
-// music step frees them later in the frame).
-std::vector<std::pair<int, int>> g_map_sounds;  // map frame, sound id
-
-void show_map_recording() {
-  showadventuremap();
-  for (int id = 1; id <= 70; ++id)
-    if (SoundBank.played[id] == 1) g_map_sounds.emplace_back(MapState.map_frame, id);
-}
-
-std::vector<int> map_frames_of(int sound) {
-  std::vector<int> frames;
-  for (const auto& s : g_map_sounds)
-    if (s.second == sound) frames.push_back(s.first);
-  return frames;
-}
 
 bool near(uint32_t a, uint32_t b, int tolerance = 10) {
   for (int shift : {0, 8, 16})
@@ -70,10 +54,9 @@ bool near(uint32_t a, uint32_t b, int tolerance = 10) {
 class FrontAndGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_map_sounds.clear();
     game.full_screen(3, kSlot);
     ASSERT_TRUE(game.start());
-    screen_routine(SCREEN_MAP)->show = show_map_recording;
+    mapsounds::record();
   }
 
   // The splash pages and the loading screen, then the main menu faded in.
@@ -106,6 +89,19 @@ class FrontAndGame : public ::testing::Test {
   // The level's difficulty dialog closed with its button (a help page
   // before it closed first).
   void close_difficulty() { level.close_difficulty(); }
+
+  // Level 2 of a player who has reached it, started from the menu through
+  // the map, its difficulty dialog closed, run to the level's frame n.
+  void play_level_2(int n) {
+    player(2, 2);
+    to_menu();
+    menu_to_map();
+    level.click_map_level(2);
+    ASSERT_TRUE(level.run_to_screen(SCREEN_GAME));
+    close_difficulty();
+    level.run_until([n] { return GameSession.game_frame >= n; }, 300);
+    ASSERT_EQ(GameSession.game_frame, n);
+  }
 
   std::string profile() const { return Harness::bytes_of(game.save_folder() / "players1.ppp"); }
 
@@ -199,8 +195,8 @@ TEST_F(FrontAndGame, AfterAWinTheMapGrowsTheNewStarsAndOpensTheNextLevels) {
   EXPECT_EQ(GameSession.stars_anim_level, 3);
   ASSERT_TRUE(level.run_to_screen(SCREEN_MAP));
   level.run_until([] { return MapState.map_frame >= 101; }, 120);
-  EXPECT_EQ(map_frames_of(21), (std::vector<int>{48, 56, 64, 72, 80})) << "five star slots ring";
-  EXPECT_EQ(map_frames_of(68), (std::vector<int>{40, 89})) << "level 2's chain from 50, level 4's from 1";
+  EXPECT_EQ(mapsounds::frames_of(21), (std::vector<int>{48, 56, 64, 72, 80})) << "five star slots ring";
+  EXPECT_EQ(mapsounds::frames_of(68), (std::vector<int>{40, 89})) << "level 2's chain from 50, level 4's from 1";
   EXPECT_EQ(GameSession.stars_anim_level, 0) << "cleared at map frame 100";
   EXPECT_EQ(PlayerProfile.level_unlock[kSlot][2], 90);
   EXPECT_EQ(PlayerProfile.level_unlock[kSlot][4], 90);
@@ -283,13 +279,7 @@ class InGameMenu : public FrontAndGame, public ::testing::WithParamInterface<Men
 
 TEST_P(InGameMenu, OpenedOverTheLevelEachButtonLeadsToItsTarget) {
   const MenuButton& c = GetParam();
-  player(2, 2);
-  to_menu();
-  menu_to_map();
-  level.click_map_level(2);
-  ASSERT_TRUE(level.run_to_screen(SCREEN_GAME));
-  close_difficulty();
-  level.run_until([] { return GameSession.game_frame >= 240; }, 300);
+  play_level_2(240);
   const int held = StoneBoard.cannon_stone;
   ASSERT_GT(held, 0);
   level.open_game_menu(c.by_esc);
@@ -345,13 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuButton{"resume, by the pause button", false, 110, 200, 0, kStays}));
 
 TEST_F(FrontAndGame, TheQuitDialogOverALevelSavesItResumableAndEndsOnlyWhenConfirmed) {
-  player(2, 2);
-  to_menu();
-  menu_to_map();
-  level.click_map_level(2);
-  ASSERT_TRUE(level.run_to_screen(SCREEN_GAME));
-  close_difficulty();
-  level.run_until([] { return GameSession.game_frame >= 240; }, 300);
+  play_level_2(240);
   const int held = StoneBoard.cannon_stone;
   ASSERT_GT(held, 0);
   ASSERT_GT(PlayerProfile.stone_type[kSlot][held], 0);
@@ -440,13 +424,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuBackground,
                                            MenuFrom{"map", SCREEN_MAP, false, 11}));
 
 TEST_F(FrontAndGame, AfterALossTheMenuShowsTheRankingOnce) {
-  player(2, 2);
-  to_menu();
-  menu_to_map();
-  level.click_map_level(2);
-  ASSERT_TRUE(level.run_to_screen(SCREEN_GAME));
-  close_difficulty();
-  level.run_until([] { return GameSession.game_frame >= 230; }, 300);
+  play_level_2(230);
   GameSession.timebar = 0;
   level.run_until([] { return GameSession.lost_counter > 0; }, 120);
   ASSERT_GT(GameSession.lost_counter, 0);
