@@ -37,7 +37,6 @@ GameHudImagesRecord GameHudImages;
 
 namespace {
 
-constexpr int kPopupHelp = 102, kPopupDifficulty = 777;
 constexpr int kHelpFrame = 30, kDifficultyFrame = 35;
 constexpr int kMossSound = 40;
 
@@ -236,8 +235,8 @@ void showgame() {
   ButtonWidgets.active_layer = 1;
   Match3Board.item_count = MATCH3_SCANNED_ITEMS;
 
-  if (GameSession.game_frame == kHelpFrame) open_popup(kPopupHelp);
-  if (GameSession.game_frame == kDifficultyFrame) open_popup(kPopupDifficulty);
+  if (GameSession.game_frame == kHelpFrame) open_popup(POPUP_HELP);
+  if (GameSession.game_frame == kDifficultyFrame) open_popup(POPUP_DIFFICULTY);
   if (GameSession.game_frame == 2 && kind_of_level(GameSession.running_level) == LevelKind.match3)
     remove_initial_matches();
 
@@ -275,7 +274,7 @@ void showgame() {
   makelose();
 
   // The help page draws the effects itself.
-  if (!(popup_visible() && PopupState.id == kPopupHelp)) draweff();
+  if (!(popup_visible() && PopupState.id == POPUP_HELP)) draweff();
   draw_glows(1.0f);
   SetAlpha(1);
 
