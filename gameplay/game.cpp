@@ -97,10 +97,16 @@ void setup_timebar(int slot) {
     saved = TIMEBAR_FULL;
     PlayerProfile.level_seconds[slot] = 0;
   } else if (GameSession.timebar_slot != slot || GameSession.timebar_level != GameSession.running_level) {
-    // The live bar is another player's or another level's: this resume
-    // starts like one after a restart of the program, and the difficulty
-    // dialog lifts it to the floor.
-    GameSession.timebar = 0;
+    // The live bar is another player's or another level's, or none after a
+    // restart of the program: this resume starts at the floor, as the
+    // difficulty dialog would set it. Left to the dialog, a quit dialog
+    // opened in its place would leave the bar at 0 and lose the level
+    // before it runs.
+    GameSession.timebar = TIMEBAR_FLOOR;
+    saved = TIMEBAR_FLOOR;
+  } else if (GameSession.timebar < TIMEBAR_FLOOR) {
+    GameSession.timebar = TIMEBAR_FLOOR;
+    saved = TIMEBAR_FLOOR;
   }
   GameSession.timebar_slot = slot;
   GameSession.timebar_level = GameSession.running_level;

@@ -446,4 +446,42 @@ TEST(MainModeResume, ABoardLeftThroughTheMenuComesBackInTheSameRunAndAfterAResta
   }
 }
 
+TEST(MainModeResume, AQuitDialogInPlaceOfTheDifficultyDialogLeavesTheResumedLevelItsBar) {
+  std::string profile;
+  {
+    Harness game;
+    game.full_screen(3, kSlot);
+    ASSERT_TRUE(game.start());
+    Settings.layered_background = 0;
+    gamelevel::GameLevel level{game};
+    profile = leave_level_2(game, level).profile;
+  }
+  // The program started again, the level resumed from the map.
+  Harness game;
+  game.full_screen(3, kSlot);
+  game.write_save_file("players1.ppp", profile);
+  ASSERT_TRUE(game.start());
+  Settings.layered_background = 0;
+  gamelevel::GameLevel level{game};
+  InputState.input_enabled = 1;
+  GameSession.play_started = 1;
+  game.call([] { goto_screen(SCREEN_MAP, 0); });
+  ASSERT_TRUE(level.run_to_screen(SCREEN_MAP));
+  level.click_map_level(2);
+  ASSERT_TRUE(level.run_to_screen(SCREEN_GAME));
+  ASSERT_GT(board_stones().size(), 10u) << "resumed";
+  level.run_until([] { return PopupState.id == POPUP_DIFFICULTY; }, 60);
+  // The window's close button: the quit dialog takes the difficulty
+  // dialog's place, and the player stays.
+  game.close_request();
+  level.step(1);
+  ASSERT_EQ(PopupState.id, POPUP_QUIT);
+  level.run_until([] { return PopupState.level == 16; }, 20);
+  level.click_at(cx() - 110, cy() + 200);  // no
+  level.run_until([] { return GameSession.game_frame >= 230 || GameSession.lost_counter > 0; }, 300);
+  EXPECT_EQ(GameSession.lost_counter, 0) << "lost at frame " << GameSession.game_frame << ", before the bar ran";
+  EXPECT_EQ(GameSession.game_frame, 230);
+  EXPECT_NEAR(GameSession.timebar, 150, 3) << "the bar of a level resumed after a restart, run for 10 frames";
+}
+
 }  // namespace
