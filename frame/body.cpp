@@ -1,5 +1,9 @@
 #include "frame/body.h"
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "frame/display.h"
 #include "frame/popups.h"
 #include "frame/screens.h"
@@ -14,6 +18,8 @@
 #include "gameplay/puzzle/puzzle.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/level.h"
+#include "platform/audio.h"
+#include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/rand.h"
@@ -58,6 +64,51 @@ void draw_pause_overlay() {
   drawtext(1, menu_text(10, 1), cx, cy - 40, 3, 0.5f, 0.4f, 0.2f, 0.1f);
   drawtext_wrapped(2, menu_text(10, 2), cx, cy + 30, 350, 50, 3, 1.0f, 0.15f, 0.11f, 0.1f);
   if (InputState.mouse_hit_1 == 1) AppState.pause_state = -1;
+}
+
+// Start-up loading that runs on a worker thread while the display opens:
+// the sound effects, and the start-up pictures, texts and fonts. Neither
+// touches the display or the other's records; what each prints is held and
+// printed where the work used to stand, so the lines keep their order.
+class Preload {
+ public:
+  void start(void (*work)()) {
+    thread_ = std::thread([this, work] {
+      HoldPrints(&lines_);
+      work();
+      HoldPrints(nullptr);
+    });
+  }
+  // Waits for the work and prints its lines; false when it was never started.
+  bool finish() {
+    if (!thread_.joinable()) return false;
+    thread_.join();
+    for (const std::string& line : lines_) Print(line.c_str());
+    lines_.clear();
+    return true;
+  }
+  ~Preload() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::vector<std::string> lines_;
+};
+
+Preload g_sounds, g_pictures;
+
+// Whatever ends start-up early, no worker is left running.
+struct PreloadGuard {
+  ~PreloadGuard() {
+    g_sounds.finish();
+    g_pictures.finish();
+  }
+};
+
+void load_start_pictures() {
+  SetAutoMidHandle(1);
+  loadmaingraphics();
 }
 
 void cursor_step() {
@@ -124,8 +175,17 @@ bool startup() {
   makepath();
   loadall();
   checkvideo();
+  PreloadGuard guard;
+  // SDL starts its audio part on this thread; initsound's own OpenAudio then does nothing.
+  OpenAudio();
+  const bool sounds_aside = AudioAvailable() != 0;
+  if (sounds_aside) g_sounds.start(initsound);
+  // Only before any display exists: pictures the loaders replace hold no
+  // texture that the display being opened could be using.
+  if (GraphicsWidth() == 0) g_pictures.start(load_start_pictures);
   instgraphic();
-  initsound();
+  if (!sounds_aside) initsound();
+  g_sounds.finish();
   instmain();
   return true;
 }
@@ -151,12 +211,14 @@ void instmain() {
   FrameClock.frame_count = 0;
   InputState.input_enabled = 0;
   SeedRand(static_cast<uint32_t>(Millisecs()));
+  // The start-up pictures load from before the display opens (startup); the
+  // glyph queue they leave is as empty as this clear leaves it.
+  const bool preloaded = g_pictures.finish();
   clear_glyph_queue();
   ScreenState.fade_level = 0;
   InputState.esc_delay = 0;
   ScreenState.screen_id = SCREEN_STARTUP;
-  SetAutoMidHandle(1);
-  loadmaingraphics();
+  if (!preloaded) load_start_pictures();
   init_levels();
   // The first splash page is entered directly, without a fade-out.
   instintro(1);
@@ -211,7 +273,7 @@ void get_input() {
   // F7 held shows edited text tables at once.
   if (InputState.key_f7 == 1) reload_texts();
 
-  if (AppTerminate()) open_popup(99);
+  if (AppTerminate()) open_popup(POPUP_QUIT);
 
   while (PeekEvent()) {
     PollEvent();

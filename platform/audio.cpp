@@ -8,12 +8,24 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/video.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVARO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVARO_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef TOLVARO_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -22,6 +34,15 @@ constexpr int kFrameBytes = 2 * static_cast<int>(sizeof(float));
 constexpr int kChunk = 1024;              // frames mixed per pass
 constexpr double kStreamSeconds = 10.0;   // longer Ogg tracks stream
 constexpr int kMaxEffectVoices = 32;
+// Rates of real recordings; far lower ones only blow a few bytes up into
+// minutes at the mixer rate.
+constexpr int kMinRate = 4000, kMaxRate = 192000;
+// A sound decoded whole may give at most a minute at the mixer rate (21 MB
+// of stereo float), far above any effect (Ogg files over 10 s stream). A
+// damaged file that decodes on past that is refused.
+constexpr int64_t kMaxDecodedFrames = int64_t{60} * kRate;
+// Loaded samples are finite and within this, so the resampler's sums are too.
+constexpr float kMaxSample = 1000.0f;
 
 enum class ChannelState { Idle, Cued, Playing, Paused, Stopped, Finished };
 
@@ -60,7 +81,16 @@ long MemTell(void* source) { return static_cast<long>(static_cast<MemReader*>(so
 
 const ov_callbacks kMemCallbacks = {MemRead, MemSeek, nullptr, MemTell};
 
+std::atomic<int> g_open_decoders{0};
+
 using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+// NaN and infinities (garbled float files) become silence; the rest is
+// bounded. Every decoded sample passes here before it is converted.
+float Sample(float v) {
+  if (!std::isfinite(v)) return 0.0f;
+  return std::clamp(v, -kMaxSample, kMaxSample);
+}
 
 // Any SDL sample format to stereo float at the mixer rate, giving exactly the
 // length the input implies. SDL's stream flush (2.26) can drop the last
@@ -76,7 +106,7 @@ class Converter {
   }
 
   bool Open(SDL_AudioFormat format, int channels, int rate) {
-    if (channels < 1 || channels > 8 || rate < 1 || rate > 384000) return false;
+    if (channels < 1 || channels > 8 || rate < kMinRate || rate > kMaxRate) return false;
     stream_ = SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS, 2, kRate);
     if (!stream_) return false;
     in_frame_bytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
@@ -91,10 +121,12 @@ class Converter {
   }
 
   // No more input: what is held back comes out, up to the input's length.
+  // Silence goes in only until the output covers that length, so the
+  // padding stays in proportion to what was converted.
   void Finish() {
     if (finished_) return;
     finished_ = true;
-    limit_ = static_cast<int64_t>(std::llround(static_cast<double>(in_frames_) * kRate / rate_));
+    limit_ = OutFrames(in_frames_, rate_);
     static const uint8_t kZeros[4096] = {};
     uint8_t u8_silence[4096];
     const uint8_t* pad = kZeros;
@@ -103,10 +135,17 @@ class Converter {
       pad = u8_silence;
     }
     const int chunk = static_cast<int>(sizeof kZeros) / in_frame_bytes_ * in_frame_bytes_;
-    for (int64_t left = int64_t{kPadFrames} * in_frame_bytes_; left > 0; left -= chunk) {
+    for (int64_t left = int64_t{kPadFrames} * in_frame_bytes_; left > 0 && Produced() < limit_; left -= chunk) {
       if (SDL_AudioStreamPut(stream_, pad, chunk) != 0) break;
     }
     SDL_AudioStreamFlush(stream_);
+  }
+
+  // Frames at the mixer rate that in frames at rate give.
+  // Saturates far beyond any bound, for the lengths damaged files state.
+  static int64_t OutFrames(int64_t in, int rate) {
+    const double out = static_cast<double>(in) * kRate / rate;
+    return out < 1e15 ? static_cast<int64_t>(std::llround(out)) : int64_t{1000000000000000};
   }
 
   int Available() {
@@ -125,7 +164,10 @@ class Converter {
   }
 
  private:
-  static constexpr int kPadFrames = 8192;  // well past the resampler's hold-back
+  // At most this much silence: well past the resampler's hold-back.
+  static constexpr int kPadFrames = 8192;
+
+  int64_t Produced() { return out_frames_ + SDL_AudioStreamAvailable(stream_) / kFrameBytes; }
 
   SDL_AudioStream* stream_ = nullptr;
   int in_frame_bytes_ = 0;
@@ -143,7 +185,10 @@ class OggDecoder {
   OggDecoder(const OggDecoder&) = delete;
   OggDecoder& operator=(const OggDecoder&) = delete;
   ~OggDecoder() {
-    if (open_) ov_clear(&vf_);
+    if (open_) {
+      ov_clear(&vf_);
+      --g_open_decoders;
+    }
   }
 
   bool Open(Bytes bytes) {
@@ -151,10 +196,11 @@ class OggDecoder {
     reader_.data = bytes_->data();
     reader_.size = bytes_->size();
     reader_.pos = 0;
-    if (ov_open_callbacks(&reader_, &vf_, nullptr, 0, kMemCallbacks) != 0) return false;
+    if (!OpenFile()) return false;  // a failed open leaves nothing open
     open_ = true;
+    ++g_open_decoders;
     vorbis_info* info = ov_info(&vf_, -1);
-    if (!info || info->channels < 1 || info->rate < 1 || info->rate > 384000) return false;
+    if (!info || info->channels < 1 || info->rate < kMinRate || info->rate > kMaxRate) return false;
     channels_ = info->channels;
     rate_ = static_cast<int>(info->rate);
     interleaved_.resize(2 * kReadFrames);
@@ -191,6 +237,18 @@ class OggDecoder {
  private:
   static constexpr int kReadFrames = 1024;
 
+  bool OpenFile() {
+#ifdef TOLVARO_LEAK_CHECKED
+    // libvorbisfile 1.3.7 itself leaks some of what it allocates when an
+    // open fails on a damaged file; the leak checker overlooks what this
+    // one call allocates. An open that succeeds hands all of it to vf_,
+    // which ov_clear frees: OpenOggDecoders counts the decoders not cleared,
+    // and what reading allocates is still checked.
+    __lsan::ScopedDisabler not_ours;
+#endif
+    return ov_open_callbacks(&reader_, &vf_, nullptr, 0, kMemCallbacks) == 0;
+  }
+
   // Decodes one packet's worth into the converter; false at the end.
   bool Feed(bool loop) {
     float** pcm = nullptr;
@@ -214,8 +272,8 @@ class OggDecoder {
           for (int c = 0; c < channels_; ++c) sum += pcm[c][i];
           l = r = sum / channels_;
         }
-        interleaved_[2 * i] = l;
-        interleaved_[2 * i + 1] = r;
+        interleaved_[2 * i] = Sample(l);
+        interleaved_[2 * i + 1] = Sample(r);
       }
       return conv_.Put(interleaved_.data(), static_cast<int>(n) * kFrameBytes);
     }
@@ -391,31 +449,82 @@ void MixLocked(float* out, int frames) {
   }
 }
 
+// The mix clipped to full scale; NaN, which a plain clamp lets through, is silence.
+float Clip(float v) {
+  if (std::isnan(v)) return 0.0f;
+  return std::clamp(v, -1.0f, 1.0f);
+}
+
 void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
   // SDL holds the device lock around this call.
   auto* out = reinterpret_cast<float*>(stream);
   int frames = len / kFrameBytes;
   MixLocked(out, frames);
-  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (int i = 0; i < 2 * frames; ++i) out[i] = Clip(out[i]);
 }
 
 bool StartsWith(const std::vector<uint8_t>& b, const char* magic) {
   return b.size() >= 4 && std::memcmp(b.data(), magic, 4) == 0;
 }
 
-// Converts a whole buffer of any SDL format to stereo float at the mixer rate.
-bool ConvertAll(SDL_AudioFormat format, int channels, int rate, const void* data, int bytes,
+// Converts a whole buffer of any SDL format to stereo float at the mixer
+// rate, a piece at a time, so that only the result is held whole.
+bool ConvertAll(SDL_AudioFormat format, int channels, int rate, const uint8_t* data, int bytes,
                 std::vector<float>& out) {
   Converter conv;
-  if (!conv.Open(format, channels, rate) || !conv.Put(data, bytes)) return false;
+  if (!conv.Open(format, channels, rate)) return false;
+  const int frame_bytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  out.clear();
+  out.reserve(2 * static_cast<size_t>(Converter::OutFrames(bytes / frame_bytes, rate)));
+  auto drain = [&] {
+    for (int n; (n = conv.Available()) > 0;) {
+      const size_t at = out.size();
+      out.resize(at + 2 * static_cast<size_t>(n));
+      out.resize(at + 2 * static_cast<size_t>(conv.Get(out.data() + at, n)));
+    }
+  };
+  const int piece = 16384 * frame_bytes;
+  for (int at = 0; at < bytes; at += piece) {
+    if (!conv.Put(data + at, std::min(piece, bytes - at))) return false;
+    drain();
+  }
   conv.Finish();
-  out.resize(2 * static_cast<size_t>(conv.Available()));
-  int got = conv.Get(out.data(), static_cast<int>(out.size() / 2));
-  out.resize(2 * static_cast<size_t>(got));
+  drain();
   return true;
 }
 
-TSound LoadWav(const std::vector<uint8_t>& bytes) {
+// Float samples of a WAV made finite and bounded in place; false for a
+// float layout we do not read.
+bool SanitizeFloats(SDL_AudioFormat format, Uint8* data, Uint32 len) {
+  if (!SDL_AUDIO_ISFLOAT(format)) return true;
+  if (format != AUDIO_F32SYS) return false;
+  for (Uint32 at = 0; at + sizeof(float) <= len; at += sizeof(float)) {
+    float v;
+    std::memcpy(&v, data + at, sizeof v);
+    v = Sample(v);
+    std::memcpy(data + at, &v, sizeof v);
+  }
+  return true;
+}
+
+// SDL allocates each chunk it reads at the length the chunk states, before
+// reading it: a few bytes stating 4 GB would get 4 GB. A chunk can hold no
+// more than the bytes left in the file, so that is what it is made to state.
+void ClampWavChunks(std::vector<uint8_t>& b) {
+  for (size_t at = 12; at + 8 <= b.size();) {
+    uint32_t len = static_cast<uint32_t>(b[at + 4]) | (static_cast<uint32_t>(b[at + 5]) << 8) |
+                   (static_cast<uint32_t>(b[at + 6]) << 16) | (static_cast<uint32_t>(b[at + 7]) << 24);
+    const size_t left = b.size() - at - 8;
+    if (len > left) {
+      len = static_cast<uint32_t>(left);
+      for (int i = 0; i < 4; ++i) b[at + 4 + i] = static_cast<uint8_t>(len >> (8 * i));
+    }
+    at += 8 + static_cast<size_t>(len) + (len & 1);
+  }
+}
+
+TSound LoadWav(std::vector<uint8_t>& bytes) {
+  ClampWavChunks(bytes);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
   SDL_AudioSpec spec;
@@ -423,7 +532,13 @@ TSound LoadWav(const std::vector<uint8_t>& bytes) {
   Uint32 len = 0;
   if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return nullptr;
   auto sound = std::make_shared<PlatformSound>();
-  bool ok = len > 0 && len <= static_cast<Uint32>(INT32_MAX) && spec.channels > 0 &&
+  const int frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  // The length at the mixer rate is known before converting: a file over
+  // the bound is refused without making it.
+  bool ok = len > 0 && len <= static_cast<Uint32>(INT32_MAX) && frame_bytes > 0 && spec.freq >= kMinRate &&
+            spec.freq <= kMaxRate &&
+            Converter::OutFrames(len / frame_bytes, spec.freq) <= kMaxDecodedFrames &&
+            SanitizeFloats(spec.format, buf, len) &&
             ConvertAll(spec.format, spec.channels, spec.freq, buf, static_cast<int>(len), sound->pcm);
   SDL_FreeWAV(buf);
   if (!ok || sound->pcm.empty()) return nullptr;
@@ -438,20 +553,29 @@ TSound LoadOgg(std::vector<uint8_t>&& file, bool loop) {
   auto sound = std::make_shared<PlatformSound>();
   // Looping tracks are music, started by a screen within its frame: they
   // stream whatever their length, so loading one costs no decoding.
+  const int64_t stated = Converter::OutFrames(dec.SourceFrames(), dec.Rate());
   if (loop || dec.Seconds() > kStreamSeconds) {
     // Music: keep the bytes, each channel decodes as it plays.
     sound->ogg = bytes;
-    sound->frames = static_cast<int>(std::llround(static_cast<double>(dec.SourceFrames()) * kRate / dec.Rate()));
+    sound->frames = static_cast<int>(std::min<int64_t>(stated, INT32_MAX));
     return sound;
   }
+  // The stated length is at most ten seconds here, but a damaged file may
+  // decode far past it: room for what it states, then no further than the bound.
+  std::vector<float>& pcm = sound->pcm;
+  pcm.reserve(2 * static_cast<size_t>(std::min<int64_t>(stated + kChunk, kMaxDecodedFrames)));
   float buf[2 * kChunk];
   for (;;) {
     int got = dec.Read(buf, kChunk, false);
-    sound->pcm.insert(sound->pcm.end(), buf, buf + 2 * got);
+    const int64_t frames = static_cast<int64_t>(pcm.size() / 2) + got;
+    if (frames > kMaxDecodedFrames) return nullptr;
+    if (2 * static_cast<size_t>(frames) > pcm.capacity())  // doubling, but never past the bound
+      pcm.reserve(2 * static_cast<size_t>(std::min<int64_t>(2 * frames, kMaxDecodedFrames)));
+    pcm.insert(pcm.end(), buf, buf + 2 * got);
     if (got < kChunk) break;
   }
-  if (sound->pcm.empty()) return nullptr;
-  sound->frames = static_cast<int>(sound->pcm.size() / 2);
+  if (pcm.empty()) return nullptr;
+  sound->frames = static_cast<int>(pcm.size() / 2);
   return sound;
 }
 
@@ -629,11 +753,13 @@ void MixAudio(int16_t* out, int frames) {
     int n = std::min(kChunk, frames - at);
     MixLocked(buf, n);
     for (int i = 0; i < 2 * n; ++i) {
-      float v = std::round(buf[i] * 32768.0f);
-      out[2 * at + i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+      float v = std::round(Clip(buf[i]) * 32768.0f);
+      out[2 * at + i] = static_cast<int16_t>(std::min(v, 32767.0f));
     }
   }
 }
+
+int OpenOggDecoders() { return g_open_decoders; }
 
 int ActiveVoices() {
   if (!Live()) return 0;

@@ -44,3 +44,5 @@ void SetManualMix(bool manual);
 void MixAudio(int16_t* out, int frames);
 int AudioRate();
 int ActiveVoices();
+// Ogg decoders open now (each loading sound or streaming channel holds one).
+int OpenOggDecoders();

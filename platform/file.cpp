@@ -514,7 +514,17 @@ bool ReadFileBytes(const Text& path, std::vector<uint8_t>& out) {
 // ---------------------------------------------------------------------------
 // Standard output
 
+namespace {
+thread_local std::vector<std::string>* g_held_prints = nullptr;
+}
+
+void HoldPrints(std::vector<std::string>* lines) { g_held_prints = lines; }
+
 void Print(const char* line) {
+  if (g_held_prints) {
+    g_held_prints->push_back(line ? line : "");
+    return;
+  }
   std::fputs(line ? line : "", stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -42,3 +42,6 @@ bool ReadFileBytes(const Text& path, std::vector<uint8_t>& out);
 
 void Print(const Text& line);
 void Print(const char* line);
+// While set, the lines the calling thread prints are kept in *lines instead
+// (start-up work on a worker thread; its caller prints them in order later).
+void HoldPrints(std::vector<std::string>* lines);

@@ -1,29 +1,58 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "platform/blit.h"
 #include "platform/file.h"
 #include "platform/picture.h"
 #include "platform/placement.h"
 #include "platform/video.h"
 
+bool UseSoftwareInstead(const char* gl_renderer) {
+  if (!gl_renderer) return false;
+  std::string name(gl_renderer);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast"})
+    if (name.find(cpu) != std::string::npos) return true;
+  return false;
+}
+
 namespace {
 
-// Pixels an opaque band must cover before it is worth a draw call of its own.
-constexpr int kMinCopiedBand = 16384;
+// Smoothed copies of a frame larger than this are not kept; SDL scales those itself.
+constexpr long long kMaxScaledPixels = 4LL * 1024 * 1024;
 
 // Plain values only: pictures released during static destruction still read them.
 struct DisplayData {
   SDL_Window* window = nullptr;
+  // With a GPU: SDL's renderer for the window, drawing into a target texture.
+  // In software: SDL's software renderer made for our own back-buffer surface
+  // (frame), which our loops draw into as well; Flip copies it to the window.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* back_buffer = nullptr;
-  unsigned generation = 1;  // bumped when the renderer goes away
+  SDL_Surface* frame = nullptr;
+  // Bumped when the renderer goes away; pictures released by a loading
+  // thread compare it while the display opens.
+  std::atomic<unsigned> generation{1};
+  bool chosen = false;      // the renderer kind is decided once a window exists
   bool software = false;
+  unsigned scale_clock = 0;  // ages the smoothed copies
+  // Software, turned draws: a scratch buffer of the back buffer's size with
+  // its own SDL renderer, and pictures of source positions by frame size.
+  SDL_Surface* turn = nullptr;
+  SDL_Renderer* turn_renderer = nullptr;
+  struct PositionPicture {
+    int w = 0, h = 0;
+    SDL_Texture* texture = nullptr;
+  } positions[16];
+  int position_count = 0;
   bool real_display = false;  // vsync only where there is a screen to sync to
   int vsync = -1;
   int width = 0, height = 0;  // back buffer
@@ -53,6 +82,9 @@ struct FakeDesktop {
 
 DisplayData g_dd;
 DrawState g_ds;
+std::vector<uint32_t> g_turn_rows;  // the source pixels of a turned draw
+std::vector<int> g_turn_spans;      // per row: the columns it covers
+bool g_own_drawing = true;
 FakeDesktop g_fake;
 char g_title[256] = "Tolvaro";
 
@@ -62,6 +94,7 @@ void Report(const char* what) { Print((std::string(what) + SDL_GetError()).c_str
 void ApplyClip() {
   if (!g_dd.renderer) return;
   SDL_RenderSetClipRect(g_dd.renderer, g_ds.clip_empty ? nullptr : &g_ds.clip);
+  if (g_dd.turn_renderer) SDL_RenderSetClipRect(g_dd.turn_renderer, g_ds.clip_empty ? nullptr : &g_ds.clip);
 }
 
 void UpdateClip() {
@@ -76,7 +109,7 @@ void UpdateClip() {
 
 void UseBackBuffer() {
   if (!g_dd.renderer) return;
-  SDL_SetRenderTarget(g_dd.renderer, g_dd.back_buffer);  // resets the clip
+  if (!g_dd.software) SDL_SetRenderTarget(g_dd.renderer, g_dd.back_buffer);  // resets the clip
   ApplyClip();
 }
 
@@ -85,37 +118,107 @@ bool DriverIsHeadless() {
   return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0);
 }
 
-bool CreateRenderer() {
+// glGetString(GL_RENDERER) of the current context, or "".
+std::string GlRendererName() {
+  if (!SDL_GL_GetCurrentContext()) return std::string();
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+  return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
+// Decides once per window between SDL's renderer for the window (kept with a
+// real GPU driver) and drawing in software; the line says which.
+bool ChooseRenderer() {
+  // The software window surface is the driver's own framebuffer: backed by
+  // an OpenGL texture it would cost more per frame than all the drawing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool asked = hint && *hint;
+  const std::string asked_note = asked ? std::string(", as SDL_RENDER_DRIVER asks") : std::string();
+  if (asked && SDL_strcasecmp(hint, "software") == 0) {
+    g_dd.software = true;
+    Print(("Renderer: software" + asked_note).c_str());
+    return true;
+  }
   const Uint32 vsync = g_dd.real_display ? SDL_RENDERER_PRESENTVSYNC : 0;
-  // The software renderer draws into the window surface; left to itself SDL
-  // backs that surface with an OpenGL texture, which costs more per frame
-  // than all the drawing. The driver's own framebuffer is enough.
-  auto plain_framebuffer = [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); };
-  SDL_Renderer* r = nullptr;
-  if (hint) {
-    if (SDL_strcasecmp(hint, "software") == 0) {
-      plain_framebuffer();
-      SDL_SetHint(SDL_HINT_RENDER_BATCHING, "0");  // see below
+  SDL_Renderer* r =
+      SDL_CreateRenderer(g_dd.window, -1, (asked ? 0 : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE | vsync);
+  std::string line = "Renderer: software";
+  if (r) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    const std::string name = info.name ? info.name : "?";
+    const std::string gl = GlRendererName();
+    const std::string on = gl.empty() ? std::string() : " on " + gl;
+    if (info.flags & SDL_RENDERER_SOFTWARE) {
+      // SDL's software renderer for the window: ours gives its pixels sooner.
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    } else if (!asked && UseSoftwareInstead(gl.c_str())) {
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+      line += ", in place of " + name + on;
+    } else {
+      line = "Renderer: " + name + on + asked_note;
     }
-    r = SDL_CreateRenderer(g_dd.window, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
-  }
-  if (!r) r = SDL_CreateRenderer(g_dd.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
-  if (!r) {
-    plain_framebuffer();
-    // Drawing switches a texture's sampling per draw on this one (see
-    // DrawImage); unbatched, every copy runs with the mode it was given.
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "0");
-    r = SDL_CreateRenderer(g_dd.window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!r) {
-    Report("no renderer: ");
-    return false;
+    g_dd.software = true;
+    Print(line.c_str());
+    return true;
   }
-  SDL_RendererInfo info;
-  g_dd.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  Print(line.c_str());
+  g_dd.software = false;
   g_dd.renderer = r;
   g_dd.vsync = vsync ? 1 : 0;
+  return true;
+}
+
+void DropTurnScratch() {
+  if (g_dd.turn_renderer) SDL_DestroyRenderer(g_dd.turn_renderer);  // and the position pictures
+  g_dd.turn_renderer = nullptr;
+  g_dd.position_count = 0;
+  if (g_dd.turn) SDL_FreeSurface(g_dd.turn);
+  g_dd.turn = nullptr;
+}
+
+void DropSoftwareBackBuffer() {
+  DropTurnScratch();
+  if (g_dd.renderer) SDL_DestroyRenderer(g_dd.renderer);  // takes every picture texture with it
+  g_dd.renderer = nullptr;
+  ++g_dd.generation;
+  if (g_dd.frame) SDL_FreeSurface(g_dd.frame);
+  g_dd.frame = nullptr;
+}
+
+// The software back buffer of that size, in the window surface's format so
+// that showing it is a plain copy, with SDL's software renderer drawing into
+// it what our own loops leave to it. Kept when the size stays.
+bool SoftwareBackBuffer(int width, int height) {
+  if (g_dd.frame && g_dd.frame->w == width && g_dd.frame->h == height && g_dd.renderer) return true;
+  DropSoftwareBackBuffer();
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_Surface* shown = SDL_GetWindowSurface(g_dd.window)) {
+    if (shown->format->format == SDL_PIXELFORMAT_RGB888) format = SDL_PIXELFORMAT_RGB888;
+  }
+  g_dd.frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+  if (!g_dd.frame) {
+    Report("no back buffer: ");
+    return false;
+  }
+  SDL_SetSurfaceBlendMode(g_dd.frame, SDL_BLENDMODE_NONE);
+  // A renderer for a surface runs every call when it is made (no batching),
+  // as drawing needs: it switches a texture's sampling per draw (see
+  // DrawImage) and our loops write between SDL's draws.
+  g_dd.renderer = SDL_CreateSoftwareRenderer(g_dd.frame);
+  if (!g_dd.renderer) {
+    Report("no renderer: ");
+    SDL_FreeSurface(g_dd.frame);
+    g_dd.frame = nullptr;
+    return false;
+  }
+  g_dd.vsync = 0;
   return true;
 }
 
@@ -165,17 +268,6 @@ void OutputSize(int& w, int& h) {
 
 int BytesForDepth(int depth) { return depth > 0 ? (depth + 7) / 8 : 0; }
 
-// In software the back buffer is copied to the window surface every frame:
-// in the window's own format that copy is a plain memory copy. Drawing onto
-// it blends the same either way; its alpha is never shown.
-Uint32 BackBufferFormat() {
-  if (g_dd.software) {
-    const Uint32 f = SDL_GetWindowPixelFormat(g_dd.window);
-    if (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) return f;
-  }
-  return SDL_PIXELFORMAT_ARGB8888;
-}
-
 void ResetViewToBackBuffer() {
   g_ds.virtual_w = static_cast<float>(g_dd.width);
   g_ds.virtual_h = static_cast<float>(g_dd.height);
@@ -192,6 +284,7 @@ void ResetViewToBackBuffer() {
 
 SDL_Window* PlatformWindow() { return g_dd.window; }
 SDL_Renderer* PlatformRenderer() { return g_dd.renderer; }
+void UseOwnDrawing(bool on) { g_own_drawing = on; }
 
 bool PlatformInitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -242,7 +335,7 @@ Uint32 IgnoreFocusUntil() { return g_dd.ignore_focus_until; }
 
 PlatformImage::~PlatformImage() {
   for (PictureFrame& f : frames) {
-    if (f.texture && g_dd.renderer && f.generation == g_dd.generation) SDL_DestroyTexture(f.texture);
+    if (f.texture && f.generation == g_dd.generation && g_dd.renderer) SDL_DestroyTexture(f.texture);
     f.texture = nullptr;
   }
 }
@@ -284,23 +377,35 @@ int OpenGraphics(int width, int height, int depth, int hertz, int flags) {
   } else {
     ReshapeWindow(width, height, fullscreen);
   }
-  if (!g_dd.renderer && !CreateRenderer()) {
-    SDL_DestroyWindow(g_dd.window);
-    g_dd.window = nullptr;
-    return 0;
+  if (!g_dd.chosen) {
+    if (!ChooseRenderer()) {
+      SDL_DestroyWindow(g_dd.window);
+      g_dd.window = nullptr;
+      return 0;
+    }
+    g_dd.chosen = true;
   }
   g_dd.fullscreen = (SDL_GetWindowFlags(g_dd.window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowTitle(g_dd.window, g_title);
 
-  // A new back buffer of the asked size; pictures keep their textures.
-  SDL_SetRenderTarget(g_dd.renderer, nullptr);
-  if (g_dd.back_buffer) SDL_DestroyTexture(g_dd.back_buffer);
-  g_dd.back_buffer = SDL_CreateTexture(g_dd.renderer, BackBufferFormat(), SDL_TEXTUREACCESS_TARGET, width, height);
-  if (g_dd.back_buffer) {
-    SDL_SetTextureBlendMode(g_dd.back_buffer, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(g_dd.back_buffer, SDL_ScaleModeLinear);
+  if (g_dd.software) {
+    // Pictures get new textures on a new size (they are made on first draw).
+    if (!SoftwareBackBuffer(width, height)) {
+      g_dd.width = g_dd.height = 0;
+      return 0;
+    }
   } else {
-    Report("no back buffer: ");
+    // A new back buffer of the asked size; pictures keep their textures.
+    SDL_SetRenderTarget(g_dd.renderer, nullptr);
+    if (g_dd.back_buffer) SDL_DestroyTexture(g_dd.back_buffer);
+    g_dd.back_buffer =
+        SDL_CreateTexture(g_dd.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (g_dd.back_buffer) {
+      SDL_SetTextureBlendMode(g_dd.back_buffer, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(g_dd.back_buffer, SDL_ScaleModeLinear);
+    } else {
+      Report("no back buffer: ");
+    }
   }
   g_dd.width = width;
   g_dd.height = height;
@@ -316,11 +421,11 @@ int OpenGraphics(int width, int height, int depth, int hertz, int flags) {
 void CloseGraphics() {
   if (g_dd.back_buffer) SDL_DestroyTexture(g_dd.back_buffer);
   g_dd.back_buffer = nullptr;
-  if (g_dd.renderer) SDL_DestroyRenderer(g_dd.renderer);  // takes every texture with it
-  g_dd.renderer = nullptr;
-  ++g_dd.generation;
+  DropSoftwareBackBuffer();  // the renderer, whichever kind, and its textures
   if (g_dd.window) SDL_DestroyWindow(g_dd.window);
   g_dd.window = nullptr;
+  g_dd.chosen = false;
+  g_dd.software = false;
   g_dd.width = g_dd.height = 0;
   g_dd.fullscreen = false;
   g_dd.vsync = -1;
@@ -407,8 +512,38 @@ void Cls() {
   SDL_RenderClear(g_dd.renderer);  // the whole back buffer, whatever the clip
 }
 
+namespace {
+
+// Shows the software back buffer: copied, or scaled into the middle of a
+// larger window with black bars (smoothed, as SDL shows a scaled texture).
+void ShowSoftwareFrame() {
+  SDL_Surface* shown = SDL_GetWindowSurface(g_dd.window);
+  if (!shown || !g_dd.frame) return;
+  const SDL_Rect dst = LetterboxRect(shown->w, shown->h);
+  if (dst.w == g_dd.frame->w && dst.h == g_dd.frame->h) {
+    if (dst.x > 0 || dst.y > 0 || dst.w < shown->w || dst.h < shown->h)
+      SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+    SDL_Rect at = dst;
+    SDL_BlitSurface(g_dd.frame, nullptr, shown, &at);  // a row copy in the same format
+  } else {
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+    SDL_Rect at = dst;
+    if (shown->format->format == g_dd.frame->format->format)
+      SDL_SoftStretchLinear(g_dd.frame, nullptr, shown, &at);
+    else
+      SDL_BlitScaled(g_dd.frame, nullptr, shown, &at);
+  }
+  SDL_UpdateWindowSurface(g_dd.window);
+}
+
+}  // namespace
+
 void Flip(int sync) {
   if (!g_dd.renderer) return;
+  if (g_dd.software) {
+    ShowSoftwareFrame();
+    return;
+  }
   if (g_dd.real_display && (sync ? 1 : 0) != g_dd.vsync) {
     SDL_RenderSetVSync(g_dd.renderer, sync ? 1 : 0);
     g_dd.vsync = sync ? 1 : 0;
@@ -433,14 +568,216 @@ bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) {
   pixels.clear();
   if (!g_dd.renderer || g_dd.width <= 0 || g_dd.height <= 0) return false;
   int w = g_dd.width, h = g_dd.height;
-  if (!g_dd.back_buffer) OutputSize(w, h);
   std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-  if (SDL_RenderReadPixels(g_dd.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return false;
+  if (g_dd.software) {
+    if (SDL_ConvertPixels(w, h, g_dd.frame->format->format, g_dd.frame->pixels, g_dd.frame->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0)
+      return false;
+  } else {
+    if (!g_dd.back_buffer) OutputSize(w, h);
+    px.resize(static_cast<size_t>(w) * h);
+    if (SDL_RenderReadPixels(g_dd.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return false;
+  }
   pixels = std::move(px);
   width = w;
   height = h;
   return true;
 }
+
+namespace {
+
+Coverage FrameCoverage(const PictureFrame& f) {
+  Coverage c;
+  c.seen_x0 = f.seen_x0;
+  c.seen_y0 = f.seen_y0;
+  c.seen_x1 = f.seen_x1;
+  c.seen_y1 = f.seen_y1;
+  c.opaque_y0 = f.opaque_y0;
+  c.opaque_y1 = f.opaque_y1;
+  return c;
+}
+
+// The frame smoothed to w x h exactly as SDL's software renderer scales it
+// before blending (its own stretch, on the whole frame); the last two sizes
+// drawn are kept, since a picture is mostly drawn at one size.
+const ScaledFrame* SmoothedCopy(const PlatformImage& image, PictureFrame& f, int w, int h) {
+  ++g_dd.scale_clock;
+  for (ScaledFrame& s : f.scaled) {
+    if (s.w == w && s.h == h) {
+      // Drawn again at this size: worth finding its clear margins and opaque rows.
+      if (!s.measured) s.cover = Measure(s.px.data(), w, h);
+      s.measured = true;
+      s.used = g_dd.scale_clock;
+      return &s;
+    }
+  }
+  ScaledFrame made;
+  made.w = w;
+  made.h = h;
+  made.px.resize(static_cast<size_t>(w) * h);
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.rgba.data()), image.width,
+                                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(made.px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+  SDL_FreeSurface(from);
+  SDL_FreeSurface(to);
+  if (!ok) return nullptr;
+  made.cover.seen_x1 = w;  // all of it, until measured
+  made.cover.seen_y1 = h;
+  made.used = g_dd.scale_clock;
+  if (f.scaled.size() < 2) {
+    f.scaled.push_back(std::move(made));
+    return &f.scaled.back();
+  }
+  ScaledFrame& oldest = f.scaled[0].used <= f.scaled[1].used ? f.scaled[0] : f.scaled[1];
+  oldest = std::move(made);
+  return &oldest;
+}
+
+// Unturned software draws that our loops give exactly as SDL would: one to
+// one, or smoothed and scaled where SDL scales the whole frame first (when
+// it pokes out of the back buffer, or lies inside the clip). False leaves
+// the draw to SDL.
+bool DrawOwnCopy(PlatformImage& image, int frame, const Placement& p, SDL_BlendMode mode, int a8) {
+  SDL_Surface* fb = g_dd.frame;
+  if (!fb) return false;
+  SDL_RenderFlush(g_dd.renderer);  // nothing queued, but SDL's draws must come first
+  PictureFrame& f = image.frames[frame];
+  const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+  const int w = static_cast<int>(p.w), h = static_cast<int>(p.h);
+  BlitTarget t{static_cast<uint32_t*>(fb->pixels), fb->pitch / 4, 0, 0, fb->w, fb->h};
+  t.clip_x0 = std::max(0, g_ds.clip.x);
+  t.clip_y0 = std::max(0, g_ds.clip.y);
+  t.clip_x1 = std::min(fb->w, g_ds.clip.x + g_ds.clip.w);
+  t.clip_y1 = std::min(fb->h, g_ds.clip.y + g_ds.clip.h);
+  const BlitOp op = mode == SDL_BLENDMODE_NONE  ? BlitOp::kCopy
+                    : mode == SDL_BLENDMODE_ADD ? BlitOp::kAdd
+                                                : BlitOp::kBlend;
+  const BlitMod mod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
+                    static_cast<uint8_t>(a8)};
+  if (w == image.width && h == image.height) {
+    BlitPicture(t, f.rgba.data(), w, h, FrameCoverage(f), x, y, op, mod);
+    return true;
+  }
+  if (!image.filtered || static_cast<long long>(w) * h > kMaxScaledPixels) return false;
+  const bool pokes_out = x < 0 || y < 0 || x + w > fb->w || y + h > fb->h;
+  const bool inside_clip = x >= t.clip_x0 && y >= t.clip_y0 && x + w <= t.clip_x1 && y + h <= t.clip_y1;
+  if (!pokes_out && !inside_clip) return false;  // SDL scales just the part inside the clip
+  const ScaledFrame* s = SmoothedCopy(image, f, w, h);
+  if (!s) return false;
+  BlitPicture(t, s->px.data(), w, h, s->cover, x, y, op, mod);
+  return true;
+}
+
+// A picture of w x h whose every pixel holds its own position, opaque.
+SDL_Texture* PositionPicture(int w, int h) {
+  for (int i = 0; i < g_dd.position_count; ++i)
+    if (g_dd.positions[i].w == w && g_dd.positions[i].h == h) return g_dd.positions[i].texture;
+  if (g_dd.position_count == static_cast<int>(std::size(g_dd.positions))) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(g_dd.turn_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return nullptr;
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px[static_cast<size_t>(y) * w + x] = 0xFF000000u | ((static_cast<uint32_t>(y) << 12) + x + 1);  // never 0
+  SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  g_dd.positions[g_dd.position_count++] = {w, h, t};
+  return t;
+}
+
+// Turned draws sampled nearest, blended or added with a colour or an alpha
+// (SDL's slow per-channel blits there): SDL turns the frame's picture of
+// positions into the scratch buffer at the same place and under the same
+// clip, so each pixel it covers names the frame pixel SDL would put there;
+// our loops blend those pixels. False leaves the draw to SDL.
+bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_BlendMode mode, int a8) {
+  SDL_Surface* fb = g_dd.frame;
+  if (!fb || mode == SDL_BLENDMODE_NONE || image.width > 4096 || image.height > 4096) return false;
+  const BlitOp op = mode == SDL_BLENDMODE_ADD ? BlitOp::kAdd : BlitOp::kBlend;
+  const BlitMod mod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
+                    static_cast<uint8_t>(a8)};
+  if (op == BlitOp::kBlend && mod.none()) return false;  // SDL's plain blend is quick
+  SDL_RenderFlush(g_dd.renderer);
+  if (!g_dd.turn) {
+    // In the back buffer's format, for SDL's quick blit; all clear. A few
+    // columns wider, so that its rows and the back buffer's do not share
+    // addresses modulo 4096 (loads would wait on unrelated stores).
+    g_dd.turn = SDL_CreateRGBSurfaceWithFormat(0, fb->w + 24, fb->h, 32, fb->format->format);
+    g_dd.turn_renderer = g_dd.turn ? SDL_CreateSoftwareRenderer(g_dd.turn) : nullptr;
+    if (!g_dd.turn_renderer) {
+      DropTurnScratch();
+      return false;
+    }
+    ApplyClip();
+  }
+  SDL_Texture* positions = PositionPicture(image.width, image.height);
+  if (!positions) return false;
+  const SDL_FRect dst{p.x, p.y, p.w, p.h};
+  const SDL_FPoint centre{p.cx, p.cy};
+  const int flip = (p.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_y ? SDL_FLIP_VERTICAL : 0);
+  SDL_RenderCopyExF(g_dd.turn_renderer, positions, nullptr, &dst, p.angle, &centre,
+                    static_cast<SDL_RendererFlip>(flip));
+  // Every pixel SDL may have covered, with a margin for its whole-pixel steps.
+  float bx0, by0, bx1, by1;
+  PlacementBounds(p, bx0, by0, bx1, by1);
+  const int x0 = std::max({0, g_ds.clip.x, static_cast<int>(std::floor(bx0)) - 2});
+  const int y0 = std::max({0, g_ds.clip.y, static_cast<int>(std::floor(by0)) - 2});
+  const int x1 = std::min({fb->w, g_ds.clip.x + g_ds.clip.w, static_cast<int>(std::ceil(bx1)) + 2});
+  const int y1 = std::min({fb->h, g_ds.clip.y + g_ds.clip.h, static_cast<int>(std::ceil(by1)) + 2});
+  if (x1 <= x0 || y1 <= y0) return true;
+  const uint32_t* src = image.frames[frame].rgba.data();
+  // First every covered pixel's source, then the blending: loads of pixels
+  // stored just before would wait for the stores. Each row is blended only
+  // from its first covered pixel to its last.
+  const int n = x1 - x0;
+  std::vector<uint32_t>& rows = g_turn_rows;
+  rows.resize(static_cast<size_t>(n) * (y1 - y0) + 4);
+  std::vector<int>& spans = g_turn_spans;
+  spans.assign(static_cast<size_t>(y1 - y0) * 2, 0);
+  const size_t last = image.frames[frame].rgba.size() - 1;
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* named =
+        static_cast<uint32_t*>(g_dd.turn->pixels) + static_cast<ptrdiff_t>(y) * (g_dd.turn->pitch / 4) + x0;
+    uint32_t* row = rows.data() + static_cast<size_t>(y - y0) * n;
+    int first = n, end = 0;
+    for (int x = 0; x < n; x += 4) {
+      const int k = std::min(4, n - x);
+      uint32_t any = 0;
+      for (int j = 0; j < k; ++j) any |= named[x + j];
+      if (any == 0) {  // SDL covered none of these
+        row[x] = row[x + 1] = row[x + 2] = row[x + 3] = 0;
+        continue;
+      }
+      for (int j = 0; j < k; ++j) {
+        const uint32_t v = named[x + j] & 0xFFFFFFu;
+        const uint32_t i = v - 1;
+        const size_t at = std::min(last, static_cast<size_t>((i >> 12) & 0xFFF) * image.width + (i & 0xFFF));
+        row[x + j] = v ? src[at] : 0;  // a clear pixel changes nothing
+        named[x + j] = 0;              // the scratch buffer stays clear between draws
+      }
+      first = std::min(first, x);
+      end = x + k;
+    }
+    spans[2 * (y - y0)] = first;
+    spans[2 * (y - y0) + 1] = end;
+  }
+  for (int y = y0; y < std::min(y1, y0 + 3); ++y)
+    Prefetch(static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0, n);
+  for (int y = y0; y < y1; ++y) {
+    if (y + 3 < y1)
+      Prefetch(static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y + 3) * (fb->pitch / 4) + x0, n);
+    const int first = spans[2 * (y - y0)], end = spans[2 * (y - y0) + 1];
+    if (end > first)
+      BlitRow(op, mod, rows.data() + static_cast<size_t>(y - y0) * n + first,
+              static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0 + first,
+              end - first);
+  }
+  return true;
+}
+
+}  // namespace
 
 // ---- Drawing state ------------------------------------------------------
 
@@ -493,16 +830,7 @@ void DrawImage(const TImage& image, float x, float y, int frame) {
   PlacementBounds(p, bx0, by0, bx1, by1);
   if (!(bx1 > 0 && by1 > 0 && bx0 < g_dd.width && by0 < g_dd.height)) return;
   if (!(bx0 > -1e7f && by0 > -1e7f && bx1 < 1e7f && by1 < 1e7f)) return;
-  SDL_Texture* tex = FrameTexture(*image, frame);
-  if (!tex) return;
-  // A fully opaque frame blended at full alpha covers what is below: the
-  // copy gives the same pixels and skips the per-pixel blending.
   const bool plain = p.angle == 0 && !p.flip_x && !p.flip_y;
-  if (plain && mode == SDL_BLENDMODE_BLEND && a8 == 255 && image->frames[frame].opaque) mode = SDL_BLENDMODE_NONE;
-  SDL_SetTextureColorMod(tex, static_cast<Uint8>(g_ds.r), static_cast<Uint8>(g_ds.g), static_cast<Uint8>(g_ds.b));
-  SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(a8));
-  SDL_SetTextureBlendMode(tex, mode);
-
   if (g_dd.software) {
     // The software renderer cuts positions to whole pixels; round them
     // instead so a pixel is drawn when its centre is covered.
@@ -517,31 +845,16 @@ void DrawImage(const TImage& image, float x, float y, int frame) {
       p.cx = ax - p.x;
       p.cy = ay - p.y;
     }
+    if (plain && g_own_drawing && DrawOwnCopy(*image, frame, p, mode, a8)) return;
   }
-  if (plain && g_dd.software && mode != SDL_BLENDMODE_NONE && p.w == image->width && p.h == image->height) {
-    // One to one on whole pixels: blending the clear margins changes
-    // nothing, so only the box that holds visible pixels is copied.
-    const PictureFrame& f = image->frames[frame];
-    if (f.seen_x1 <= f.seen_x0) return;
-    auto copy = [&](int y0, int y1) {
-      if (y1 <= y0) return;
-      const SDL_Rect src{f.seen_x0, y0, f.seen_x1 - f.seen_x0, y1 - y0};
-      const SDL_FRect dst{p.x + src.x, p.y + src.y, static_cast<float>(src.w), static_cast<float>(src.h)};
-      SDL_RenderCopyF(g_dd.renderer, tex, &src, &dst);
-    };
-    // Large opaque bands (background layers) at full alpha: copied, not blended.
-    if (mode == SDL_BLENDMODE_BLEND && a8 == 255 && f.opaque_y1 > f.opaque_y0 &&
-        (f.opaque_y1 - f.opaque_y0) * image->width >= kMinCopiedBand) {
-      copy(f.seen_y0, f.opaque_y0);
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-      copy(f.opaque_y0, f.opaque_y1);
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      copy(f.opaque_y1, f.seen_y1);
-    } else {
-      copy(f.seen_y0, f.seen_y1);
-    }
-    return;
-  }
+  SDL_Texture* tex = FrameTexture(*image, frame);
+  if (!tex) return;
+  // A fully opaque frame blended at full alpha covers what is below: the
+  // copy gives the same pixels and skips the per-pixel blending.
+  if (plain && mode == SDL_BLENDMODE_BLEND && a8 == 255 && image->frames[frame].opaque) mode = SDL_BLENDMODE_NONE;
+  SDL_SetTextureColorMod(tex, static_cast<Uint8>(g_ds.r), static_cast<Uint8>(g_ds.g), static_cast<Uint8>(g_ds.b));
+  SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(a8));
+  SDL_SetTextureBlendMode(tex, mode);
   const SDL_FRect dst{p.x, p.y, p.w, p.h};
   if (plain) {
     SDL_RenderCopyF(g_dd.renderer, tex, nullptr, &dst);
@@ -551,6 +864,8 @@ void DrawImage(const TImage& image, float x, float y, int frame) {
     // SDL's software rotation costs three to four times as much smoothed;
     // there turned sprites are sampled nearest to keep a frame in budget.
     const bool sharpen = g_dd.software && image->filtered && std::fmod(p.angle, 90.0) != 0.0;
+    if (g_dd.software && g_own_drawing && (sharpen || !image->filtered) && DrawTurnedOwn(*image, frame, p, mode, a8))
+      return;
     if (sharpen) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     SDL_RenderCopyExF(g_dd.renderer, tex, nullptr, &dst, p.angle, &centre, static_cast<SDL_RendererFlip>(flip));
     if (sharpen) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);

@@ -19,9 +19,11 @@ namespace {
 
 bool g_auto_mid_handle = false;
 
-// Pictures beyond this are refused rather than allocated.
+// Pictures beyond this are refused rather than allocated. 16 M pixels is
+// twice a strip of seven full-width 1366 x 768 pages, and already 64 MB and
+// a third of a second to load; the file stating it may be a few kilobytes.
 constexpr uint32_t kMaxSide = 16384;
-constexpr uint64_t kMaxPixels = 32u * 1024u * 1024u;
+constexpr uint64_t kMaxPixels = 16u * 1024u * 1024u;
 
 bool SizeOk(uint32_t w, uint32_t h) {
   return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
@@ -116,9 +118,17 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Pixels& out) {
 
 // ---- JPEG --------------------------------------------------------------
 
+// Real progressive pictures have about ten scans, and every scan is a pass
+// over the whole picture: a small file of hundreds of scans over a big
+// picture would take minutes. More scans, or more scans than a hundred of a
+// 2048 x 2048 picture's worth, count as a damaged picture.
+constexpr uint64_t kMaxScans = 100;
+constexpr uint64_t kMaxScanPixels = kMaxScans * 2048 * 2048;
+
 struct JpegJob {
   jpeg_decompress_struct cinfo{};
   jpeg_error_mgr err{};
+  jpeg_progress_mgr progress{};
   std::jmp_buf jump{};
   bool created = false;
   bool damaged = false;
@@ -133,7 +143,8 @@ void JpegErrorExit(j_common_ptr c) {
 }
 
 // Warnings about damaged data (cut off, broken entropy codes) make the
-// picture count as unreadable; harmless ones are ignored. Nothing is printed.
+// picture count as unreadable, at once rather than after decoding the rest;
+// harmless ones are ignored. Nothing is printed.
 void JpegMessage(j_common_ptr c, int level) {
   if (level >= 0) return;
   auto* job = static_cast<JpegJob*>(c->client_data);
@@ -146,9 +157,20 @@ void JpegMessage(j_common_ptr c, int level) {
     case JWRN_BOGUS_PROGRESSION:
     case JWRN_ARITH_BAD_CODE:
       job->damaged = true;
-      break;
+      std::longjmp(job->jump, 1);
     default:
       break;
+  }
+}
+
+// Called while the scans are read.
+void JpegProgress(j_common_ptr c) {
+  auto* job = static_cast<JpegJob*>(c->client_data);
+  const uint64_t scans = static_cast<uint64_t>(std::max(0, job->cinfo.input_scan_number));
+  const uint64_t pixels = static_cast<uint64_t>(job->cinfo.image_width) * job->cinfo.image_height;
+  if (scans > kMaxScans || scans * pixels > kMaxScanPixels) {
+    job->damaged = true;
+    std::longjmp(job->jump, 1);
   }
 }
 
@@ -158,6 +180,8 @@ bool RunJpeg(JpegJob* job, const std::vector<uint8_t>& bytes) {
   if (setjmp(job->jump)) return false;
   jpeg_create_decompress(&job->cinfo);
   job->created = true;
+  job->progress.progress_monitor = JpegProgress;
+  job->cinfo.progress = &job->progress;  // after the create, which clears it
   jpeg_mem_src(&job->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) return false;
   if (!SizeOk(job->cinfo.image_width, job->cinfo.image_height)) return false;

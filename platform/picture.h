@@ -5,7 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/blit.h"
 #include "platform/image.h"
+
+// The frame smoothed to another size, for drawing in software.
+struct ScaledFrame {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;  // 0xAARRGGBB
+  Coverage cover;
+  bool measured = false;  // cover is the whole copy until then
+  unsigned used = 0;      // when last drawn
+};
 
 struct PictureFrame {
   std::vector<uint32_t> rgba;   // 0xAARRGGBB, row by row
@@ -18,6 +28,7 @@ struct PictureFrame {
   // full alpha those rows are copied, which gives the blend's pixels.
   int opaque_y0 = 0, opaque_y1 = 0;
   SDL_Texture* texture = nullptr;  // made on first draw
+  std::vector<ScaledFrame> scaled;  // the sizes last drawn at (software)
   unsigned generation = 0;      // renderer the texture belongs to
 };
 

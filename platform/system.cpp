@@ -157,6 +157,14 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
          (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
+// PNG stores its sizes most significant byte first.
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+  return (static_cast<uint32_t>(b[at]) << 24) | (static_cast<uint32_t>(b[at + 1]) << 16) |
+         (static_cast<uint32_t>(b[at + 2]) << 8) | b[at + 3];
+}
+
+constexpr int32_t kMaxIconSide = 1024;
+
 bool DecodeDib(const std::vector<uint8_t>& b, size_t off, size_t size, Pixels& out) {
   if (size < 40) return false;
   const uint32_t header = U32(b, off);
@@ -168,7 +176,7 @@ bool DecodeDib(const std::vector<uint8_t>& b, size_t off, size_t size, Pixels& o
   const uint32_t colours_used = U32(b, off + 32);
   // The stored height covers the colour rows and the AND mask below them.
   const int32_t height = height2 / 2;
-  if (width <= 0 || width > 1024 || height <= 0 || height > 1024) return false;
+  if (width <= 0 || width > kMaxIconSide || height <= 0 || height > kMaxIconSide) return false;
   if (bits != 32 && bits != 24) return false;
   if (compression != 0 && !(compression == 3 && bits == 32)) return false;
   if (colours_used > 256) return false;
@@ -227,6 +235,11 @@ bool DecodeIconBytes(const std::vector<uint8_t>& b, Pixels& out) {
   if (size < 8 || off + size > b.size()) return false;
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (std::equal(kPng, kPng + 8, b.begin() + off)) {
+    // An icon is at most as big as a DIB icon may be: the size in the
+    // header is looked at before a picture of any size is decoded.
+    if (size < 24) return false;
+    const uint32_t most = kMaxIconSide;
+    if (Be32(b, off + 16) > most || Be32(b, off + 20) > most) return false;
     std::vector<uint8_t> png(b.begin() + off, b.begin() + off + size);
     if (!DecodePictureBytes(png, out)) {
       out = Pixels();

@@ -17,3 +17,10 @@ void BackBufferToWindow(int bx, int by, int& wx, int& wy);
 // Focus events that arrive before this SDL tick come from our own display
 // reopen and are not reported to the game.
 Uint32 IgnoreFocusUntil();
+// True when an OpenGL renderer string names one of Mesa's rasterisers that
+// draw on the CPU (llvmpipe, softpipe, swrast): our software drawing is then
+// the faster choice.
+bool UseSoftwareInstead(const char* gl_renderer);
+// Tests: with false, software drawing leaves every draw to SDL's software
+// renderer (what our own loops must match pixel for pixel).
+void UseOwnDrawing(bool on);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,7 +19,63 @@
 
 namespace fs = std::filesystem;
 
+// The sanitizers' allocator tells every allocation: what a load holds at
+// most is measured in those builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_MEASURED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_MEASURED 1
+#endif
+#endif
+#ifdef HEAP_MEASURED
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                              void (*free_hook)(const volatile void*));
+size_t __sanitizer_get_allocated_size(const volatile void* p);
+int __sanitizer_get_ownership(const volatile void* p);
+}
+#endif
+
 namespace {
+
+// The most heap held at once, above what was held at the start, while
+// body runs; -1 where it cannot be measured.
+#ifdef HEAP_MEASURED
+std::atomic<long long> g_heap_now{0}, g_heap_peak{0};
+void OnMalloc(const volatile void*, size_t size) {
+  const long long now = g_heap_now += static_cast<long long>(size);
+  long long peak = g_heap_peak;
+  while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {
+  }
+}
+void OnFree(const volatile void* p) {
+  if (p && __sanitizer_get_ownership(p)) g_heap_now -= static_cast<long long>(__sanitizer_get_allocated_size(p));
+}
+#endif
+
+bool HeapHooked() {
+#ifdef HEAP_MEASURED
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  return hooked;
+#else
+  return false;
+#endif
+}
+
+template <class F>
+long long PeakHeap(F body) {
+#ifdef HEAP_MEASURED
+  if (!HeapHooked()) return -1;
+  const long long start = g_heap_now;
+  g_heap_peak = start;
+  body();
+  return g_heap_peak - start;
+#else
+  body();
+  return -1;
+#endif
+}
 
 using Bytes = std::vector<uint8_t>;
 using Pcm = std::vector<int16_t>;
@@ -27,13 +85,21 @@ constexpr double kPi = 3.14159265358979323846;
 // ---------------------------------------------------------------------------
 // Fixture files
 
-Bytes EncodeOgg(const std::vector<float>& interleaved, int channels, int rate) {
-  Bytes out;
+// The header pages and the audio pages of an encoded file; with
+// page_per_packet every audio packet gets a page of its own.
+struct OggPages {
+  Bytes head;
+  std::vector<Bytes> audio;
+};
+
+OggPages EncodeOggPages(const std::vector<float>& interleaved, int channels, int rate, bool page_per_packet,
+                        int serial = 4711) {
+  OggPages pages;
   vorbis_info vi;
   vorbis_info_init(&vi);
   if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
     vorbis_info_clear(&vi);
-    return out;
+    return pages;
   }
   vorbis_comment vc;
   vorbis_comment_init(&vc);
@@ -42,26 +108,34 @@ Bytes EncodeOgg(const std::vector<float>& interleaved, int channels, int rate) {
   vorbis_block vb;
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 4711);
+  ogg_stream_init(&os, serial);
   ogg_page og;
   ogg_packet op;
-  auto put_page = [&]() {
-    out.insert(out.end(), og.header, og.header + og.header_len);
-    out.insert(out.end(), og.body, og.body + og.body_len);
+  auto page = [&]() {
+    Bytes b(og.header, og.header + og.header_len);
+    b.insert(b.end(), og.body, og.body + og.body_len);
+    return b;
   };
   ogg_packet h1, h2, h3;
   vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
   ogg_stream_packetin(&os, &h1);
   ogg_stream_packetin(&os, &h2);
   ogg_stream_packetin(&os, &h3);
-  while (ogg_stream_flush(&os, &og)) put_page();
+  while (ogg_stream_flush(&os, &og)) {
+    const Bytes b = page();
+    pages.head.insert(pages.head.end(), b.begin(), b.end());
+  }
   auto drain = [&]() {
     while (vorbis_analysis_blockout(&vd, &vb) == 1) {
       vorbis_analysis(&vb, nullptr);
       vorbis_bitrate_addblock(&vb);
       while (vorbis_bitrate_flushpacket(&vd, &op)) {
         ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) put_page();
+        if (page_per_packet) {
+          while (ogg_stream_flush(&os, &og)) pages.audio.push_back(page());
+        } else {
+          while (ogg_stream_pageout(&os, &og)) pages.audio.push_back(page());
+        }
       }
     }
   };
@@ -76,12 +150,19 @@ Bytes EncodeOgg(const std::vector<float>& interleaved, int channels, int rate) {
   }
   vorbis_analysis_wrote(&vd, 0);
   drain();
-  while (ogg_stream_flush(&os, &og)) put_page();
+  while (ogg_stream_flush(&os, &og)) pages.audio.push_back(page());
   ogg_stream_clear(&os);
   vorbis_block_clear(&vb);
   vorbis_dsp_clear(&vd);
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
+  return pages;
+}
+
+Bytes EncodeOgg(const std::vector<float>& interleaved, int channels, int rate) {
+  const OggPages pages = EncodeOggPages(interleaved, channels, rate, false);
+  Bytes out = pages.head;
+  for (const Bytes& p : pages.audio) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
@@ -114,6 +195,32 @@ Bytes Wav16(const Pcm& samples, int channels, int rate, int64_t data_len = -1) {
   Le(b, stated, 4);
   for (int16_t s : samples) Le(b, static_cast<uint16_t>(s), 2);
   return b;
+}
+
+// RIFF with any format tag (1 PCM, 3 IEEE float) around raw sample bytes.
+Bytes Wav(int tag, int channels, int rate, int bits, const Bytes& data) {
+  const int block = channels * bits / 8;
+  Bytes b;
+  for (char c : std::string("RIFF")) b.push_back(c);
+  Le(b, 36 + static_cast<uint32_t>(data.size()), 4);
+  for (char c : std::string("WAVEfmt ")) b.push_back(c);
+  Le(b, 16, 4);
+  Le(b, tag, 2);
+  Le(b, channels, 2);
+  Le(b, rate, 4);
+  Le(b, static_cast<uint32_t>(rate) * block, 4);
+  Le(b, block, 2);
+  Le(b, bits, 2);
+  for (char c : std::string("data")) b.push_back(c);
+  Le(b, static_cast<uint32_t>(data.size()), 4);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+Bytes WavFloat(const std::vector<float>& samples, int rate) {
+  Bytes data(samples.size() * sizeof(float));
+  std::memcpy(data.data(), samples.data(), data.size());
+  return Wav(3, 1, rate, 32, data);
 }
 
 Pcm Constant(int frames, int16_t v) { return Pcm(frames, v); }
@@ -218,6 +325,7 @@ class AudioTest : public ::testing::Test {
   void TearDown() override {
     SetManualMix(false);
     CloseAudio();
+    EXPECT_EQ(OpenOggDecoders(), 0) << "a decoder left open";
   }
 };
 
@@ -304,6 +412,197 @@ TEST_F(AudioTest, BadFilesGiveNothing) {
       EXPECT_EQ(ChannelPlaying(ch), 0);
     }
   }
+}
+
+TEST_F(AudioTest, WavRatesOutsideRealRecordingsAreRefused) {
+  // 16-bit DC at 10000, a tenth of a second at each rate; 0 frames: refused.
+  const struct {
+    int rate;
+    int want;
+  } cases[] = {
+      {1000, 0},  {3999, 0},     {4000, 4410},   {8000, 4410}, {11025, 4410},
+      {48000, 4410}, {96000, 4410}, {192000, 4410}, {192001, 0},  {384000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Put("rates/dc.wav", Wav16(Constant(c.rate / 10, 10000), 1, c.rate));
+    const TSound s = LoadSound(U"rates/dc.wav");
+    if (c.want == 0) {
+      EXPECT_EQ(s, nullptr);
+      continue;
+    }
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(SoundFrames(s), c.want, 2);
+    // The level holds to the end: the converter's tail is pushed through.
+    const TChannel ch = PlaySound(s);
+    const Pcm out = Mix(c.want);
+    for (int i = 100; i < SoundFrames(s) - 10; i += 7) ASSERT_NEAR(out[2 * i], 10000, 800) << i;
+    EXPECT_EQ(ChannelPlaying(ch), 0);
+  }
+  // One 8-bit sample at 1 Hz in 45 bytes: at the mixer rate once 361 M
+  // frames (4 GB, 10 s).
+  const Bytes one_hz = Wav(1, 1, 1, 8, {0x90});
+  ASSERT_EQ(one_hz.size(), 45u);
+  Put("rates/one_hz.wav", one_hz);
+  const long long held = PeakHeap([] { EXPECT_EQ(LoadSound(U"rates/one_hz.wav"), nullptr); });
+  if (held >= 0) {
+    EXPECT_LT(held, 1 << 20);
+  }
+
+  // The silence that pushes the resampler's tail out is no more than that
+  // takes: once 8192 frames at the file's rate, 720 KB more at 4000 Hz.
+  Put("rates/one_frame.wav", Wav16({10000}, 1, 4000));
+  TSound tiny;
+  const long long padded = PeakHeap([&] { tiny = LoadSound(U"rates/one_frame.wav"); });
+  ASSERT_NE(tiny, nullptr);
+  EXPECT_EQ(SoundFrames(tiny), 11);
+  if (padded >= 0) {
+    EXPECT_LT(padded, 512 << 10);
+  }
+
+  // A minute at the mixer rate is the most any sound decodes to.
+  const struct {
+    int seconds;
+    bool loads;
+  } lengths[] = {{59, true}, {61, false}};
+  for (const auto& c : lengths) {
+    SCOPED_TRACE(c.seconds);
+    Put("rates/long.wav", Wav(1, 1, 4000, 8, Bytes(static_cast<size_t>(c.seconds) * 4000, 0x80)));
+    TSound s;
+    const long long held = PeakHeap([&] { s = LoadSound(U"rates/long.wav"); });
+    EXPECT_EQ(s != nullptr, c.loads);
+    // The result (up to 21 MB) and little besides.
+    if (held >= 0) {
+      EXPECT_LT(held, static_cast<long long>(c.seconds) * 44100 * 8 + (4 << 20));
+    }
+    if (s) {
+      EXPECT_EQ(SoundFrames(s), c.seconds * 44100);
+    }
+  }
+}
+
+TEST_F(AudioTest, AChunkStatingMoreThanTheFileHoldsGetsWhatIsThere) {
+  // The data chunk of 100 frames states 4 GB; once that much was allocated.
+  Bytes wav = Wav16(Ramp(100), 1, 44100, 0xF0000000);
+  Put("chunks/huge.wav", wav);
+  TSound s;
+  const long long held = PeakHeap([&] { s = LoadSound(U"chunks/huge.wav"); });
+  if (held >= 0) {
+    EXPECT_LT(held, 1 << 20);
+  }
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(SoundFrames(s), 100);
+  PlaySound(s);
+  const Pcm out = Mix(100);
+  EXPECT_EQ(out[0], 10);
+  EXPECT_EQ(out[2 * 99], 1000);
+}
+
+TEST_F(AudioTest, NonFiniteFloatSamplesLoadAsSilence) {
+  const float nan = NAN, inf = INFINITY;
+  Put("float/odd.wav", WavFloat({0.5f, nan, inf, -inf, -0.5f, 1e30f, -1e30f, 0.25f}, 44100));
+  const TSound s = LoadSound(U"float/odd.wav");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(SoundFrames(s), 8);
+  PlaySound(s);
+  const Pcm out = Mix(8);
+  const int want[8] = {16384, 0, 0, 0, -16384, 32767, -32768, 8192};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(out[2 * i], want[i]) << i;
+    EXPECT_EQ(out[2 * i + 1], want[i]) << i;
+  }
+
+  // Resampled, a NaN or an infinity would spread over the filter's width.
+  std::vector<float> level(400, 0.25f);
+  level[200] = nan;
+  level[201] = inf;
+  level[202] = -inf;
+  Put("float/resampled.wav", WavFloat(level, 22050));
+  const TSound r = LoadSound(U"float/resampled.wav");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(SoundFrames(r), 800);
+  PlaySound(r);
+  const Pcm mixed = Mix(800);
+  EXPECT_LT(MaxAbs(mixed), 10000);
+  EXPECT_NEAR(mixed[2 * 100], 8192, 300);
+  EXPECT_NEAR(mixed[2 * 700], 8192, 300);
+}
+
+TEST_F(AudioTest, AnOggDecodingFarPastItsStatedLengthIsRefused) {
+  // A second of silence, its audio pages repeated: the file still states
+  // about a second, but every copy decodes again.
+  const OggPages pages = EncodeOggPages(std::vector<float>(44100, 0.0f), 1, 44100, true);
+  ASSERT_GE(pages.audio.size(), 10u);
+  auto repeated = [&](int copies) {
+    Bytes b = pages.head;
+    for (int k = 0; k < copies; ++k)
+      for (size_t p = 0; p + 1 < pages.audio.size(); ++p) b.insert(b.end(), pages.audio[p].begin(), pages.audio[p].end());
+    b.insert(b.end(), pages.audio.back().begin(), pages.audio.back().end());
+    return b;
+  };
+  const struct {
+    int copies;
+    bool loads;
+  } cases[] = {{20, true}, {70, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copies);
+    const Bytes file = repeated(c.copies);
+    Put("repeat/pages.ogg", file);
+    TSound s;
+    const long long held = PeakHeap([&] { s = LoadSound(U"repeat/pages.ogg"); });
+    EXPECT_EQ(s != nullptr, c.loads);
+    // Never more than the bound's 21 MB of samples and some growing room.
+    if (held >= 0) {
+      EXPECT_LT(held, 40 << 20);
+    }
+    if (s) {
+      EXPECT_EQ(SoundStreamed(s), 0) << "it states a short sound";
+      EXPECT_GT(SoundFrames(s), (c.copies - 2) * 44100);
+    }
+    // As music it streams and keeps only the file.
+    const TSound music = LoadSound(U"repeat/pages.ogg", 1);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(SoundStreamed(music), 1);
+    EXPECT_LT(SoundFrames(music), 2 * 44100);
+    const TChannel ch = CueSound(music);
+    ResumeChannel(ch);
+    Mix(3 * 44100);
+    EXPECT_EQ(ChannelPlaying(ch), 1);
+    StopChannel(ch);
+  }
+}
+
+TEST_F(AudioTest, EveryOggDecoderOpenedIsClosed) {
+  // A whole track, then the first page of a second one that never gets its
+  // headers: libvorbisfile leaks a few bytes of its own when it refuses
+  // this (overlooked by the leak checker), but nothing of ours stays open.
+  const OggPages second = EncodeOggPages(Sine(4410, 44100, 220, 0.5), 1, 44100, false, 99);
+  Bytes chained = g_tone_ogg;
+  const size_t first_page = 27 + 1 + second.head[27];  // one lacing value: the body length
+  ASSERT_EQ(second.head[26], 1);
+  chained.insert(chained.end(), second.head.begin(), second.head.begin() + first_page);
+  Put("chained/broken.ogg", chained);
+  for (int flags : {0, 1}) {
+    SCOPED_TRACE(flags);
+    EXPECT_EQ(LoadSound(U"chained/broken.ogg", flags), nullptr);
+    EXPECT_EQ(OpenOggDecoders(), 0);
+  }
+  // Loading decodes with a decoder of its own; each streaming channel holds
+  // one until it stops or ends.
+  const TSound effect = LoadSound(U"sfx/tone.ogg");
+  const TSound music = LoadSound(U"music/long.ogg", 1);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(OpenOggDecoders(), 0);
+  const TChannel a = CueSound(music);
+  const TChannel b = PlaySound(music);
+  EXPECT_EQ(OpenOggDecoders(), 2);
+  StopChannel(a);
+  EXPECT_EQ(OpenOggDecoders(), 1);
+  const TChannel once = PlaySound(LoadSound(U"sfx/tone.ogg", 0));
+  EXPECT_EQ(OpenOggDecoders(), 1) << "a decoded sound needs none";
+  StopChannel(b);
+  EXPECT_EQ(OpenOggDecoders(), 0);
 }
 
 TEST_F(AudioTest, VolumeAndPanScaleTheMix) {

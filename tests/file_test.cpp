@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file.h"
@@ -406,6 +407,33 @@ TEST(Print, Utf8LineFlushedAtOnce) {
   close(fd);
   unlink(path);
   EXPECT_EQ(got, "caf\xc3\xa9 1\nplain\n");
+}
+
+TEST(Print, HeldLinesStayWithTheirThreadUntilReleased) {
+  char path[] = "/tmp/tolvaro-print-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(fd, STDOUT_FILENO);
+  std::vector<std::string> held;
+  std::thread worker([&] {
+    HoldPrints(&held);
+    Print(U"held 1");
+    Print("held 2");
+    HoldPrints(nullptr);
+    Print("worker, after");
+  });
+  worker.join();
+  Print("main");  // this thread never held anything
+  std::ifstream f(path, std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(f)), {});
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(fd);
+  unlink(path);
+  EXPECT_EQ(held, (std::vector<std::string>{"held 1", "held 2"}));
+  EXPECT_EQ(got, "worker, after\nmain\n");
 }
 
 }  // namespace

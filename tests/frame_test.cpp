@@ -49,6 +49,9 @@ const std::vector<FakeMode> kAllModes = {{1366, 768, 32}, {1280, 768, 32}, {1024
 
 std::string save_path_line(const Harness& game) { return game.save_folder().string() + "/"; }
 
+// Said when the display first opens; the harness asks for the software renderer.
+const std::string kRendererLine = "Renderer: software, as SDL_RENDER_DRIVER asks";
+
 // The output without the profile loader's lines about its files.
 std::vector<std::string> frame_lines(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
@@ -84,8 +87,8 @@ TEST(Startup, FirstRunWritesTheFirstRunFilesAndPrintsTheSaveFolder) {
   // Nothing under the program folder: the save folder was found.
   EXPECT_FALSE(fs::exists(game.program_folder() / "data" / "saves"));
 
-  // Full screen in the best mode: the only line is the save folder.
-  EXPECT_EQ(game.output(), std::vector<std::string>{save_path_line(game)});
+  // Full screen in the best mode: the only lines are the save folder and the renderer.
+  EXPECT_EQ(game.output(), (std::vector<std::string>{save_path_line(game), kRendererLine}));
 
   // The defaults were read back; the mode was lifted to the best one (1 here).
   EXPECT_EQ(Settings.fullscreen, 1);
@@ -115,6 +118,39 @@ TEST(Startup, FirstRunWritesTheFirstRunFilesAndPrintsTheSaveFolder) {
   EXPECT_EQ(GetAutoMidHandle(), 1);
 }
 
+TEST(Startup, LinesOfTheLoadingDoneAsideComeWhereTheLoadersStand) {
+  // No data at all: every start-up picture, font and text is reported
+  // missing. Those lines follow the window lines, in the order the loaders
+  // print them when run in turn.
+  Harness game(Harness::Options{false});
+  game.fake_desktop(1366, 768, kAllModes);
+  game.write_settings({"0", "1", "280", "280", "-1", "1", "-1"});
+  ASSERT_TRUE(game.start());
+  const std::vector<std::string> out = game.output();
+  const auto verdict = std::find(out.begin(), out.end(), "Window Size ok");
+  ASSERT_NE(verdict, out.end()) << ::testing::PrintToString(out);
+  const auto renderer = std::find(out.begin(), out.end(), kRendererLine);
+  ASSERT_NE(renderer, out.end());
+  EXPECT_LT(renderer, verdict);
+  // The display's last line: the missing window icon.
+  const auto icon = std::find(out.begin(), out.end(), "window icon not loaded: icon32.ico");
+  ASSERT_NE(icon, out.end());
+  EXPECT_LT(verdict, icon);
+  const std::vector<std::string> after(icon + 1, out.end());
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.front(), "error LoadIm data\\UI\\cursor.png");
+
+  game.clear_output();
+  game.call([] {
+    SetAutoMidHandle(1);
+    loadmaingraphics();
+  });
+  // The splash list's own lines follow them (instintro comes next).
+  const std::vector<std::string>& loaders = game.output();
+  ASSERT_LE(loaders.size(), after.size());
+  EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + static_cast<long>(loaders.size())), loaders);
+}
+
 struct WindowStart {
   const char* name;
   int desktop_w, desktop_h;
@@ -134,21 +170,22 @@ TEST_P(StartupWindow, PrintsTheLinesInOrder) {
   ASSERT_TRUE(game.start());
   EXPECT_EQ(Settings.first_run, 0);
 
-  // The four lines describe the 800 x 600 window, the one that was checked.
-  // (Lines about profile files come from the profile loader between them.)
+  // The renderer when the window first opens, then four lines describe the
+  // 800 x 600 window, the one that was checked. (Lines about profile files
+  // come from the profile loader between them.)
   const std::vector<std::string> out = frame_lines(game.output());
-  ASSERT_EQ(out.size(), 6u) << ::testing::PrintToString(game.output());
+  ASSERT_EQ(out.size(), 7u) << ::testing::PrintToString(game.output());
   EXPECT_EQ(out[0], save_path_line(game));
-  EXPECT_EQ(out[1], "Desktop (X1xY1,X2xY2): 0x0," + std::to_string(c.desktop_w) + "x" +
-                        std::to_string(c.desktop_h));
-  EXPECT_EQ(out[2].rfind("Window  (X1xY1,X2xY2): ", 0), 0u) << out[2];
-  EXPECT_EQ(out[3], "Desktop (WxH): " + std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h));
-  EXPECT_EQ(out[4], "Window  (WxH): 816x639");
-  EXPECT_EQ(out[5], c.verdict);
-  // The window lines come last, together.
+  EXPECT_EQ(out[1], kRendererLine);
+  EXPECT_EQ(out[2], "Desktop (X1xY1,X2xY2): 0x0," + std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h));
+  EXPECT_EQ(out[3].rfind("Window  (X1xY1,X2xY2): ", 0), 0u) << out[3];
+  EXPECT_EQ(out[4], "Desktop (WxH): " + std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h));
+  EXPECT_EQ(out[5], "Window  (WxH): 816x639");
+  EXPECT_EQ(out[6], c.verdict);
+  // The renderer and window lines come last, together.
   const std::vector<std::string>& all = game.output();
-  ASSERT_GE(all.size(), 5u);
-  EXPECT_TRUE(std::equal(out.begin() + 1, out.end(), all.end() - 5));
+  ASSERT_GE(all.size(), 6u);
+  EXPECT_TRUE(std::equal(out.begin() + 1, out.end(), all.end() - 6));
 
   EXPECT_EQ(GraphicsWidth(), c.back_w);
   EXPECT_EQ(GraphicsHeight(), c.back_h);
@@ -179,8 +216,8 @@ TEST(Startup, WindowLineGivesTheWindowsOuterRectangle) {
   WindowRect r{};
   GetWindowRect(Display.hwnd, r);
   const std::vector<std::string> out = frame_lines(game.output());
-  ASSERT_GE(out.size(), 3u);
-  EXPECT_EQ(out[2], "Window  (X1xY1,X2xY2): " + rect_text(r));
+  ASSERT_GE(out.size(), 4u);
+  EXPECT_EQ(out[3], "Window  (X1xY1,X2xY2): " + rect_text(r));
 }
 
 // ---------------------------------------------------------------------------

@@ -115,7 +115,9 @@ TEST_F(GameScreen, TheHelpPageOpensAtFrame30OnlyOnItsLevels) {
   for (int l : with_help) {
     SCOPED_TRACE(l);
     level.enter(l);
-    run_to_frame(30);
+    level.run_until([] { return GameSession.game_frame >= 30; }, 4000);
+    // The help opened in frame 30 holds the level's frame at 31 from then on.
+    EXPECT_EQ(GameSession.game_frame, 31);
     EXPECT_EQ(PopupState.id, 102);
     EXPECT_EQ(PopupState.help_page, help_page_for_level(l));
   }

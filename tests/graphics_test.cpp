@@ -1,9 +1,12 @@
 // Drawing state, blends, transforms, clip and virtual resolution, checked on
-// the pixels SDL's software renderer leaves in the back buffer.
+// the pixels SDL's software renderer leaves in the back buffer, and our own
+// software loops against SDL's drawing of the same.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 
 #include "platform/file.h"
 #include "platform/graphics.h"
@@ -480,6 +483,162 @@ TEST_F(GraphicsTest, OneToOneDrawsMatchAPlainCopyOfTheWholeFrame) {
   SetViewport(0, 0, 200, 100);
 }
 
+// Our own software loops against SDL's software renderer drawing the same:
+// every pixel must come out the same, for every blend, modulation and
+// transform, wherever the picture lands.
+class OwnDrawingTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    std::mt19937 rng(3);
+    // A sprite: clear margins, soft edge, mixed colours.
+    testpics::Argb soft = testpics::filled(24, 20, argb(0, 0, 0, 0));
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const float d = std::hypot(x - 11.5f, y - 9.5f);
+        const int a = d < 6 ? 255 : d < 9 ? static_cast<int>((9 - d) * 85) : 0;
+        soft[static_cast<size_t>(y) * 24 + x] = argb(rng() & 255, rng() & 255, rng() & 255, a);
+      }
+    // A background layer: clear sky, a soft ridge, an opaque band.
+    testpics::Argb layer = testpics::filled(180, 90, argb(0, 0, 0, 0));
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 180; ++x) {
+        const int ridge = 20 + (x * 7) % 11;
+        const int a = y < ridge ? 0 : y < ridge + 6 ? (y - ridge) * 40 : 255;
+        layer[static_cast<size_t>(y) * 180 + x] = argb(30 + x % 200, 90 + y, (x * y) % 256, a);
+      }
+    testpics::Argb opaque(16 * 12);
+    for (uint32_t& p : opaque) p = 0xFF000000u | (rng() & 0xFFFFFFu);
+    ASSERT_TRUE(testpics::write_png_rgba(dir_->path() / "own_soft.png", 24, 20, soft));
+    ASSERT_TRUE(testpics::write_png_rgba(dir_->path() / "own_layer.png", 180, 90, layer));
+    ASSERT_TRUE(testpics::write_png_rgba(dir_->path() / "own_opaque.png", 16, 12, opaque));
+    SetAutoMidHandle(1);
+    pictures_ = {{"sprite", LoadImage(U"own_soft.png")},
+                 {"layer", LoadImage(U"own_layer.png")},
+                 {"opaque", LoadImage(U"own_opaque.png")},
+                 {"sprite, unsmoothed", LoadImage(U"own_soft.png", MASKEDIMAGE)}};
+    SetAutoMidHandle(0);
+    for (const auto& p : pictures_) ASSERT_TRUE(p.second) << p.first;
+    // Something to blend onto, drawn by SDL itself.
+    testpics::Argb ground(200 * 100);
+    for (uint32_t& p : ground) p = 0xFF000000u | (rng() & 0xFFFFFFu);
+    ground_ = SDL_CreateTexture(PlatformRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 200, 100);
+    ASSERT_NE(ground_, nullptr);
+    SDL_UpdateTexture(ground_, nullptr, ground.data(), 200 * 4);
+  }
+  void TearDown() override {
+    UseOwnDrawing(true);
+    if (ground_) SDL_DestroyTexture(ground_);
+  }
+
+  void Ground() {
+    SDL_RenderSetClipRect(PlatformRenderer(), nullptr);
+    SDL_RenderCopy(PlatformRenderer(), ground_, nullptr, nullptr);
+  }
+
+  // The back buffer after body() ran on the ground, drawn by us or by SDL.
+  std::vector<uint32_t> Drawn(bool own, const std::function<void()>& body) {
+    UseOwnDrawing(own);
+    Ground();
+    body();
+    UseOwnDrawing(true);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(ReadBackBuffer(px, w, h));
+    for (uint32_t& p : px) p &= 0xFFFFFFu;
+    return px;
+  }
+
+  static void ExpectSame(const std::vector<uint32_t>& ours, const std::vector<uint32_t>& sdl) {
+    ASSERT_EQ(ours.size(), sdl.size());
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+      if (ours[i] != sdl[i] && differ++ == 0) first = i;
+    EXPECT_EQ(differ, 0u) << "first at " << first % 200 << "," << first / 200 << ": ours " << std::hex << ours[first]
+                          << ", SDL's " << sdl[first];
+  }
+
+  std::vector<std::pair<const char*, TImage>> pictures_;
+  SDL_Texture* ground_ = nullptr;
+};
+
+TEST_F(OwnDrawingTest, EveryDrawGivesSdlsPixels) {
+  struct Transform {
+    const char* name;
+    float x, y, sx, sy, rotation;
+    int view[4];  // viewport in layout units
+  } transforms[] = {
+      {"one to one", 100.4f, 50.6f, 1, 1, 0, {0, 0, 200, 100}},
+      {"one to one, poking out", 3, 97, 1, 1, 0, {0, 0, 200, 100}},
+      {"window scale, poking out", 10, 8, 0.78125f, 0.78125f, 0, {0, 0, 200, 100}},
+      {"window scale, inside", 100, 50, 0.78125f, 0.78125f, 0, {0, 0, 200, 100}},
+      {"grown, cut by the viewport", 100, 50, 1.3f, 1.3f, 0, {90, 40, 30, 20}},
+      {"grown, inside the viewport", 100, 50, 1.3f, 0.9f, 0, {20, 10, 170, 85}},
+      {"turned", 60, 40, 1, 1, 30, {0, 0, 200, 100}},
+      {"turned and shrunk, poking out", 4, 96, 0.8f, 0.8f, 200, {0, 0, 200, 100}},
+      {"turned and grown", 150, 50, 1.5f, 1.5f, -75, {0, 0, 200, 100}},
+      {"turned in a viewport", 100, 50, 1, 1, 33, {95, 45, 20, 15}},
+      {"mirrored", 50, 50, -1, 1, 0, {0, 0, 200, 100}},
+      {"quarter turn", 100, 50, 1, 1, 90, {0, 0, 200, 100}},
+  };
+  struct Look {
+    const char* name;
+    int r, g, b;
+    float alpha;
+  } looks[] = {{"plain", 255, 255, 255, 1}, {"fading", 160, 160, 160, 1}, {"tinted, half seen", 100, 200, 30, 0.5f}};
+  for (const auto& pic : pictures_)
+    for (int blend : {ALPHABLEND, LIGHTBLEND, SOLIDBLEND})
+      for (const Look& look : looks)
+        for (const Transform& t : transforms) {
+          SCOPED_TRACE(testing::Message() << pic.first << ", blend " << blend << ", " << look.name << ", " << t.name);
+          auto draw = [&] {
+            SetViewport(t.view[0], t.view[1], t.view[2], t.view[3]);
+            SetBlend(blend);
+            SetColor(look.r, look.g, look.b);
+            SetAlpha(look.alpha);
+            SetScale(t.sx, t.sy);
+            SetRotation(t.rotation);
+            DrawImage(pic.second, t.x, t.y);
+            ResetState();
+            SetViewport(0, 0, 200, 100);
+          };
+          ExpectSame(Drawn(true, draw), Drawn(false, draw));
+        }
+}
+
+TEST_F(OwnDrawingTest, AFadedSceneOfManySpritesGivesSdlsPixels) {
+  // Many turned and scaled sprites in a row, as the effects draw them: what
+  // one draw leaves behind must not show in the next.
+  std::mt19937 rng(9);
+  struct Sprite {
+    float x, y, scale, rotation;
+    int blend;
+  };
+  std::vector<Sprite> sprites(80);
+  for (Sprite& s : sprites) {
+    s.x = static_cast<float>(rng() % 220) - 10;
+    s.y = static_cast<float>(rng() % 120) - 10;
+    s.scale = 0.5f + static_cast<float>(rng() % 100) / 100.0f;
+    s.rotation = (rng() % 3 == 0) ? 0.0f : static_cast<float>(rng() % 360);
+    s.blend = (rng() % 4 == 0) ? LIGHTBLEND : ALPHABLEND;
+  }
+  for (const bool faded : {true, false}) {
+    SCOPED_TRACE(faded ? "faded" : "plain");
+    auto draw = [&] {
+      SetColor(faded ? 120 : 255, faded ? 120 : 255, faded ? 120 : 255);
+      DrawImage(pictures_[1].second, 100, 50);  // the layer
+      for (const Sprite& s : sprites) {
+        SetBlend(s.blend);
+        SetScale(s.scale, s.scale);
+        SetRotation(s.rotation);
+        DrawImage(pictures_[0].second, s.x, s.y);
+      }
+      ResetState();
+    };
+    ExpectSame(Drawn(true, draw), Drawn(false, draw));
+  }
+}
+
 TEST_F(GraphicsTest, AbsentPicturesAndFramesOutOfRangeDrawNothing) {
   DrawImage(nullptr, 10, 10);
   DrawImage(square_, 10, 10, 1);
@@ -505,11 +664,14 @@ TEST_F(GraphicsTest, PicturesStayDrawableAcrossDisplayChanges) {
     int w, h, depth;
   } modes[] = {{320, 240, 0}, {160, 120, 32}, {200, 100, 0}, {640, 384, 32}};
   SDL_Window* first = PlatformWindow();
-  SDL_Renderer* renderer = PlatformRenderer();
+  // Drawn before the changes through SDL (turned), so it holds a texture.
+  SetRotation(30);
+  DrawImage(square_, 50, 50);
+  SetRotation(0);
   for (const Mode& m : modes) {
     ASSERT_EQ(OpenGraphics(m.w, m.h, m.depth), 1);
     EXPECT_EQ(PlatformWindow(), first) << "one window for the run";
-    EXPECT_EQ(PlatformRenderer(), renderer);
+    EXPECT_NE(PlatformRenderer(), nullptr);
     EXPECT_EQ(GraphicsWidth(), m.w);
     EXPECT_EQ(GraphicsHeight(), m.h);
     EXPECT_EQ(GraphicsIsFullscreen(), m.depth ? 1 : 0);
@@ -521,6 +683,10 @@ TEST_F(GraphicsTest, PicturesStayDrawableAcrossDisplayChanges) {
     DrawImage(square_, m.w - 20.0f, m.h - 20.0f);
     SetScale(1, 1);
     EXPECT_TRUE(Lit(m.w - 10, m.h - 10));
+    SetRotation(45);  // SDL's path: the picture's texture on this display
+    DrawImage(square_, 30, 30);
+    SetRotation(0);
+    EXPECT_TRUE(Lit(30, 36)) << "turned after reopening";
     Flip(0);
     EXPECT_GE(IgnoreFocusUntil(), SDL_GetTicks() + 300) << "own reopen's focus changes are dropped";
   }
@@ -554,11 +720,14 @@ TEST_F(GraphicsTest, FullScreenLetterboxesTheBackBufferInTheDesktop) {
   // What Flip shows: the back buffer scaled into the middle, black bars around it.
   Background(255, 255, 255);
   Flip(0);
-  SDL_Renderer* r = PlatformRenderer();
-  SDL_SetRenderTarget(r, nullptr);  // peek at the window (software renderer keeps it)
+  SDL_Surface* window = SDL_GetWindowSurface(PlatformWindow());  // what software drawing shows
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->w, ww);
+  ASSERT_EQ(window->h, wh);
   std::vector<uint32_t> shown(static_cast<size_t>(ww) * wh);
-  ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), ww * 4), 0);
-  Flip(0);  // back to drawing into the back buffer
+  ASSERT_EQ(SDL_ConvertPixels(ww, wh, window->format->format, window->pixels, window->pitch, SDL_PIXELFORMAT_ARGB8888,
+                              shown.data(), ww * 4),
+            0);
   auto shown_at = [&](int x, int y) { return shown[static_cast<size_t>(y) * ww + x] & 0xFFFFFFu; };
   EXPECT_EQ(shown_at(ww / 2, wh / 2), 0xFFFFFFu);
   EXPECT_EQ(shown_at(left + 1, top + 1), 0xFFFFFFu);

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
+#include <zlib.h>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -10,6 +14,8 @@
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "services/images.h"
+#include "tests/support/harness.h"
 #include "tests/support/pictures.h"
 
 using testpics::argb;
@@ -229,6 +235,140 @@ TEST_F(ImageTest, BrokenOrMissingFilesGiveAnAbsentPicture) {
   EXPECT_TRUE(LoadImage(U"good.jpg"));
   EXPECT_EQ(ImageWidth(nullptr), 0);
   EXPECT_EQ(ImageFrames(nullptr), 0);
+}
+
+// A w x h RGBA PNG of one colour, deflated row by row.
+std::vector<uint8_t> FlatPng(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    const uint32_t n = static_cast<uint32_t>(data.size());
+    for (int i = 3; i >= 0; --i) png.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+    for (int i = 3; i >= 0; --i) png.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  };
+  std::vector<uint8_t> ihdr;
+  for (uint32_t v : {w, h})
+    for (int i = 3; i >= 0; --i) ihdr.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  std::vector<uint8_t> row(1 + 4 * static_cast<size_t>(w));
+  for (size_t i = 1; i < row.size(); ++i) row[i] = (i % 4 == 0) ? 255 : 40;
+  std::vector<uint8_t> z(1 << 16), idat;
+  z_stream zs{};
+  deflateInit(&zs, 9);
+  for (uint32_t y = 0; y <= h; ++y) {
+    zs.next_in = y < h ? row.data() : nullptr;
+    zs.avail_in = y < h ? static_cast<uInt>(row.size()) : 0;
+    int ret;
+    do {
+      zs.next_out = z.data();
+      zs.avail_out = static_cast<uInt>(z.size());
+      ret = deflate(&zs, y < h ? Z_NO_FLUSH : Z_FINISH);
+      idat.insert(idat.end(), z.data(), z.data() + (z.size() - zs.avail_out));
+    } while (zs.avail_out == 0 || (y == h && ret != Z_STREAM_END));
+  }
+  deflateEnd(&zs);
+  chunk("IDAT", idat);
+  chunk("IEND", {});
+  return png;
+}
+
+TEST_F(ImageTest, PicturesBeyondSixteenMegapixelsAreRefused) {
+  // A few kilobytes of PNG may state any size: 32 M pixels once took 0.7 s
+  // and 260 MB to load.
+  const struct {
+    uint32_t w, h;
+    bool loads;
+  } cases[] = {
+      {16384, 1024, true}, {16384, 1025, false}, {4096, 4097, false}, {16385, 1, false}, {1, 16385, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const std::vector<uint8_t> png = FlatPng(c.w, c.h);
+    EXPECT_LT(png.size(), 200000u);
+    Pixels px;
+    ASSERT_EQ(DecodePictureBytes(png, px), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(px.width, static_cast<int>(c.w));
+      EXPECT_EQ(px.rgba.back(), argb(40, 40, 40));
+    }
+  }
+}
+
+// A progressive grey JPEG of mid grey with exactly `scans` scans (2 to
+// 694): the DC scan, the AC coefficients in up to 63 bands, and successive
+// approximation passes on the first bands for the rest.
+std::vector<uint8_t> GreyJpegWithScans(int w, int h, int scans) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &mem, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  std::vector<jpeg_scan_info> script;
+  script.push_back({1, {0}, 0, 0, 0, 0});
+  const int bands = std::min(scans - 1, 63);
+  int extra = scans - 1 - bands;
+  for (int b = 0; b < bands; ++b) {
+    const int ss = 1 + b * 63 / bands, se = (b + 1) * 63 / bands;
+    const int passes = std::min(extra, 10);  // libjpeg allows Al up to 10
+    extra -= passes;
+    script.push_back({1, {0}, ss, se, 0, passes});
+    for (int al = passes; al > 0; --al) script.push_back({1, {0}, ss, se, al, al - 1});
+  }
+  cinfo.scan_info = script.data();
+  cinfo.num_scans = static_cast<int>(script.size());
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(w), 128);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(mem, mem + size);
+  std::free(mem);
+  return out;
+}
+
+TEST_F(ImageTest, AJpegWithMoreScansThanAnyRealPictureIsDamaged) {
+  // Each scan is a pass over the whole picture: 600 scans over 16384 x 2048
+  // took minutes. At most 100 scans, and at most 100 of a 2048 x 2048
+  // picture's worth.
+  const struct {
+    int w, h, scans;
+    bool loads;
+  } cases[] = {
+      {8, 8, 64, true},          {8, 8, 100, true},          {8, 8, 101, false}, {16, 16, 694, false},
+      {2048, 2048, 100, true},   {2048, 2049, 100, false},   {4096, 2048, 50, true},
+      {4096, 2048, 51, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", " << c.scans << " scans");
+    const std::vector<uint8_t> bytes = GreyJpegWithScans(c.w, c.h, c.scans);
+    Pixels px;
+    ASSERT_EQ(DecodePictureBytes(bytes, px), c.loads);
+    if (c.loads) {
+      ASSERT_EQ(px.width, c.w);
+      ASSERT_EQ(px.height, c.h);
+      for (size_t i : {size_t{0}, px.rgba.size() / 2, px.rgba.size() - 1})
+        EXPECT_NEAR(static_cast<int>(px.rgba[i] & 0xFF), 128, 2) << i;
+    }
+  }
+  // Through the loader: a damaged picture, said so.
+  ASSERT_TRUE(testpics::write_bytes(File("scans.jpg"), GreyJpegWithScans(8, 8, 101)));
+  harness::StdoutCapture capture;
+  EXPECT_FALSE(LoadIm(U"scans.jpg"));
+  EXPECT_EQ(capture.take(), "error LoadIm scans.jpg\n");
 }
 
 TEST_F(ImageTest, CellsAreNumberedRowByRowAndTooFewCellsFail) {

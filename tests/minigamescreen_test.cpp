@@ -102,10 +102,10 @@ class MinigameScreen : public ::testing::Test {
 TEST_F(MinigameScreen, TheOpeningTheDialogsAndTheFirst180FramesTakeNoInput) {
   // Level 5's help page at frame 30, level 20's difficulty dialog at 35.
   level.enter(5);
-  run_to_frame(30);
+  level.run_until([] { return PopupState.id != 0; }, 40);
   EXPECT_EQ(PopupState.id, POPUP_HELP);
   level.step(3);
-  EXPECT_EQ(GameSession.game_frame, 30) << "the level waits under its help page";
+  EXPECT_EQ(GameSession.game_frame, 31) << "the level waits under its help page, opened at frame 30";
   EXPECT_EQ(MinigameState.running, 0);
 
   level.enter(kPuzzle);

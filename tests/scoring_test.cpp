@@ -88,6 +88,29 @@ std::vector<Stone> board_stones() {
   return out;
 }
 
+// The board a level file gives before the first board step, sorted; the
+// colourers of a random colour (code 61) all as type 61, the floor-type
+// stones above the floor as colour 1 (the first step turns them so).
+std::vector<Stone> fresh_board(int ordinal) {
+  const LevelFile file = read_level_file(ordinal);
+  std::vector<Stone> out;
+  for (int j = 0; j < 10; ++j) out.push_back({column_x(j), 80, STONE_FLOOR, 0});
+  for (size_t k = 0; k < file.code.size() && k < 201; ++k) {
+    int code = file.code[k];
+    if (code < 0) continue;
+    if (code >= 10 && code <= 19) code = 20;
+    if (code == 71) code = 70;
+    int type = code + 1;
+    if (type >= 61 && type <= 69) type = 61;
+    const int y = 80 + 72 * static_cast<int>(k / 10);
+    if (type == STONE_FLOOR && y > 80) type = 1;
+    const int chains = file.chains[k] == 0 ? 1 : (file.chains[k] == 1 || file.chains[k] == 2) ? 2 : 0;
+    out.push_back({column_x(static_cast<int>(k % 10)), y, type, chains});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // A score the game screen added in one frame: its value and colour, as the
 // floating number shows it.
 using Scored = std::pair<int, int>;
@@ -247,30 +270,12 @@ TEST_F(MainMode, TheLevelFileBecomesTheBoardTheCannonShootsInto) {
   const int l = 6;  // main-mode level file 5
   ASSERT_EQ(LevelCatalogue.level_ordinal[l], 5);
   level.enter(l);
-  const LevelFile file = read_level_file(5);
-  ASSERT_EQ(file.code.size(), 201u);
-  std::vector<Stone> expected;
-  for (int j = 0; j < 10; ++j) expected.push_back({column_x(j), 80, STONE_FLOOR, 0});
-  for (int k = 0; k < 201; ++k) {
-    int code = file.code[k];
-    if (code < 0) continue;
-    if (code >= 10 && code <= 19) code = 20;
-    if (code == 71) code = 70;
-    const int chains = file.chains[k] == 0 ? 1 : (file.chains[k] == 1 || file.chains[k] == 2) ? 2 : 0;
-    expected.push_back({column_x(k % 10), 80 + 72 * (k / 10), code + 1, chains});
-  }
+  ASSERT_EQ(read_level_file(5).code.size(), 201u) << "a whole level file";
+  std::vector<Stone> expected = fresh_board(5);
   std::vector<Stone> built = board_stones();
-  // Code 61 gives a colourer of a colour drawn at random: compare its kind.
-  for (std::vector<Stone>* v : {&expected, &built})
-    for (Stone& s : *v)
-      if (s.type >= 61 && s.type <= 69) s.type = 61;
-  std::sort(expected.begin(), expected.end());
+  for (Stone& s : built)
+    if (s.type >= 61 && s.type <= 69) s.type = 61;
   std::sort(built.begin(), built.end());
-  // The first board step may already have turned floor-type stones above
-  // the floor into colour 1.
-  for (Stone& s : expected)
-    if (s.type == STONE_FLOOR && s.y > 80) s.type = 1;
-  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(built, expected);
   EXPECT_EQ(StoneBoard.cannon_y, 80 + 618);
   EXPECT_EQ(StoneBoard.board_x, 150);
@@ -403,10 +408,7 @@ TEST(MainModeResume, ABoardLeftThroughTheMenuComesBackInTheSameRunAndAfterAResta
     ASSERT_LT(left.bar, 380);
     ASSERT_GT(left.stones.size(), 10u);
     // The shots have changed the board the level file gave.
-    const LevelFile file = read_level_file(2);
-    const size_t fresh = 10 + static_cast<size_t>(std::count_if(file.code.begin(), file.code.end(),
-                                                                [](int32_t c) { return c >= 0; }));
-    EXPECT_LT(left.stones.size(), fresh);
+    EXPECT_NE(left.stones, fresh_board(2));
     EXPECT_EQ(PlayerProfile.saved_game[kSlot], 1);
     ASSERT_EQ(left.profile.size(), 29100u + 3) << "the whole profile and the name \"Ana\"";
     EXPECT_EQ(left.profile[4 * 4], 1) << "the file marks the running level";

@@ -374,6 +374,8 @@ TEST(IconReader, DecodesTheFirstEntry) {
        {0x00112233, 0xFF445566, 0xFF778899, 0x00AABBCC}},
       {"png", Ico({Png(2, 2, alpha2x2)}), 2, 2, alpha2x2},
       {"first of two", Ico({Dib(1, 1, 24, {0xFFABCDEF}, {0}), Png(2, 2, alpha2x2)}), 1, 1, {0xFFABCDEF}},
+      {"png of the largest size", Ico({Png(1024, 1, std::vector<uint32_t>(1024, 0xFF102030))}), 1024, 1,
+       std::vector<uint32_t>(1024, 0xFF102030)},
       {"wide row padding",
        Ico({Dib(33, 1, 24, std::vector<uint32_t>(33, 0xFF010203), std::vector<int>(33, 0))}), 33, 1,
        std::vector<uint32_t>(33, 0xFF010203)},
@@ -419,6 +421,9 @@ TEST(IconReader, GarbageIsRefused) {
       {"compressed", patched(22 + 16, {1})},
       {"header size too big", patched(22, {0xFF, 0xFF, 0, 0})},
       {"broken png", png_garbage},
+      // Sizes of a DIB icon at most, told by the header before decoding.
+      {"png too wide", Ico({Png(1025, 1, std::vector<uint32_t>(1025, 0xFF102030))})},
+      {"png too high", Ico({Png(1, 1025, std::vector<uint32_t>(1025, 0xFF102030))})},
   };
   for (const auto& c : cases) {
     Pixels out;

@@ -1,26 +1,40 @@
-// Picture decoding, sprite drawing with SDL's software renderer, the overlap
-// test and a busy frame. Run from a Release build:
+// Picture decoding, sprite drawing in software, the overlap test, a busy
+// frame in each window mode and during a fade, the idle loop's CPU and the
+// start-up time of the game itself. Run from a Release build:
 //   tolvaro_bench --benchmark_filter=Graphics
+//   tolvaro_bench --benchmark_filter=Game
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "frame/body.h"
+#include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/rand.h"
 #include "platform/video.h"
 #include "tools/sampledata/picture.h"
+#include "tools/sampledata/sampledata.h"
 #include "tools/sampledata/writers.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -66,21 +80,10 @@ struct BenchFolder {
     sampledata::write_jpeg(root / "bench_bg.jpg", w, h, rgb);
 
     // Parallax layers as the backgrounds have them: an opaque back layer,
-    // then hills in front of it, clear above, opaque below, soft edges.
-    for (int layer = 0; layer < 4; ++layer) {
-      sampledata::Picture pic(w, h);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          uint8_t* p = &pic.rgba[(static_cast<size_t>(y) * w + x) * 4];
-          const float ridge = 260 + layer * 120 + 60 * std::sin(x * (0.004f + layer * 0.003f) + layer);
-          const float a = layer == 0 ? 1.0f : std::clamp((y - ridge) / 12.0f, 0.0f, 1.0f);
-          p[0] = static_cast<uint8_t>(40 + layer * 50);
-          p[1] = static_cast<uint8_t>(60 + (x & 63));
-          p[2] = static_cast<uint8_t>(90 + (y & 63));
-          p[3] = static_cast<uint8_t>(a * 255);
-        }
-      sampledata::write_png(root / ("bench_layer" + std::to_string(layer) + ".png"), pic);
-    }
+    // then hills in front of it, clear above, opaque below, soft edges; for
+    // the 1024 and the 1366 wide layouts.
+    for (int layer = 0; layer < 4; ++layer) WriteLayer(layer, 1024, "bench_layer");
+    for (int layer = 0; layer < 4; ++layer) WriteLayer(layer, 1366, "bench_wide_layer");
     sampledata::Picture sheet(256, 32);  // 8 cells of 32 x 32
     sampledata::paint(sheet, [](float x, float y) {
       const float cx = std::fmod(x, 32.0f) - 16, cy = y - 16;
@@ -100,6 +103,22 @@ struct BenchFolder {
       return sampledata::with_alpha(sampledata::palette(3), d < 40 ? 1.0f : 0.0f);
     });
     sampledata::write_png(root / "bench_disc.png", disc);
+  }
+
+  void WriteLayer(int layer, int w, const char* name) {
+    const int h = 768;
+    sampledata::Picture pic(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &pic.rgba[(static_cast<size_t>(y) * w + x) * 4];
+        const float ridge = 260 + layer * 120 + 60 * std::sin(x * (0.004f + layer * 0.003f) + layer);
+        const float a = layer == 0 ? 1.0f : std::clamp((y - ridge) / 12.0f, 0.0f, 1.0f);
+        p[0] = static_cast<uint8_t>(40 + layer * 50);
+        p[1] = static_cast<uint8_t>(60 + (x & 63));
+        p[2] = static_cast<uint8_t>(90 + (y & 63));
+        p[3] = static_cast<uint8_t>(a * 255);
+      }
+    sampledata::write_png(root / (name + std::to_string(layer) + ".png"), pic);
   }
 };
 
@@ -158,11 +177,11 @@ struct Sprite {
   int frame;
 };
 
-std::vector<Sprite> MakeSprites(int count, int rotated_percent, int seed) {
+std::vector<Sprite> MakeSprites(int count, int rotated_percent, int seed, int layout_w = 1024) {
   SeedRand(seed);
   std::vector<Sprite> s(count);
   for (int i = 0; i < count; ++i) {
-    s[i].x = static_cast<float>(Rand(0, 1024));
+    s[i].x = static_cast<float>(Rand(0, layout_w));
     s[i].y = static_cast<float>(Rand(0, 768));
     s[i].scale = Rand(75, 125) / 100.0f;
     s[i].rotation = (i * 100 / count) < rotated_percent ? static_cast<float>(Rand(1, 359)) : 0.0f;
@@ -222,42 +241,317 @@ void BM_GraphicsImagesCollide128(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphicsImagesCollide128)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// Four blended full-layout layers, 1000 small sprites (half of them turned)
-// and the present. Arguments: back-buffer width (1024: one to one; 800: the
-// 800 x 600 window stretching the 1024 x 768 layout) and whether a screen
-// fade tints everything (the colour is then multiplied into every draw).
-void BM_GraphicsBusyFrame(benchmark::State& state) {
-  const int bw = static_cast<int>(state.range(0));
-  const int bh = bw * 3 / 4;
-  const bool fading = state.range(1) != 0;
-  if (!OpenSoftware(bw, bh)) return state.SkipWithError("no display");
-  SetVirtualResolution(1024, 768);
-  TImage layers[4];
+// The frames of a busy screen: four full-layout layers (the back one drawn
+// solid, as the backgrounds do), 1000 small sprites (half of them turned)
+// and the present, on each kind of back buffer the game opens.
+struct FrameKind {
+  const char* label;
+  int back_w, back_h;      // back buffer
+  int layout_w, layout_h;  // virtual resolution
+  bool fading;             // a screen fade: the colour multiplies every draw
+};
+const FrameKind kFrames[] = {
+    {"busy frame, 1024x768", 1024, 768, 1024, 768, false},
+    {"fading, 1024x768", 1024, 768, 1024, 768, true},
+    {"800x600 window, 1024x768 layout", 800, 600, 1024, 768, false},
+    {"1366x768 (mode 1)", 1366, 768, 1366, 768, false},
+    {"1024x600 showing 1366x768 (mode 4)", 1024, 600, 1366, 768, false},
+    {"800x600 window, fading", 800, 600, 1024, 768, true},
+};
+double g_busy_frame_ms = 0;  // the plain busy frame of this run, for the ratios
+
+void DrawBusyFrame(const FrameKind& kind, const TImage* layers, const TImage& sheet,
+                   const std::vector<Sprite>& sprites) {
+  const float cx = kind.layout_w / 2.0f, cy = kind.layout_h / 2.0f;
+  if (kind.fading) SetColor(160, 160, 160);
   for (int i = 0; i < 4; ++i) {
-    layers[i] = LoadImage(FromUtf8("bench_layer" + std::to_string(i) + ".png"));
+    SetBlend(i == 0 ? SOLIDBLEND : ALPHABLEND);
+    DrawImage(layers[i], cx, cy);
+  }
+  SetBlend(ALPHABLEND);
+  DrawSprites(sheet, sprites);
+  SetColor(255, 255, 255);
+}
+
+void BM_GraphicsBusyFrame(benchmark::State& state) {
+  const FrameKind& kind = kFrames[state.range(0)];
+  if (!OpenSoftware(kind.back_w, kind.back_h)) return state.SkipWithError("no display");
+  SetVirtualResolution(static_cast<float>(kind.layout_w), static_cast<float>(kind.layout_h));
+  const char* layer_name = kind.layout_w == 1366 ? "bench_wide_layer" : "bench_layer";
+  TImage layers[4];
+  SetAutoMidHandle(1);
+  for (int i = 0; i < 4; ++i) {
+    layers[i] = LoadImage(FromUtf8(layer_name + std::to_string(i) + ".png"));
     if (!layers[i]) return state.SkipWithError("no layer");
   }
-  SetAutoMidHandle(1);
   TImage sheet = LoadAnimImage(U"bench_sprites.png", 32, 32, 0, 8);
   SetAutoMidHandle(0);
   if (!sheet) return state.SkipWithError("no sprites");
-  std::vector<Sprite> sprites = MakeSprites(1000, 50, 11);
+  std::vector<Sprite> sprites = MakeSprites(1000, 50, 11, kind.layout_w);
   for (Sprite& s : sprites) s.scale = 1;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     Cls();
-    if (fading) SetColor(160, 160, 160);
-    for (int i = 0; i < 4; ++i) DrawImage(layers[i], 0, 0);
-    DrawSprites(sheet, sprites);
-    SetColor(255, 255, 255);
+    DrawBusyFrame(kind, layers, sheet, sprites);
     Flip(0);
   }
-  state.SetLabel(std::to_string(bw) + "x" + std::to_string(bh) + (fading ? " back buffer, fading" : " back buffer"));
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+  if (state.range(0) == 0) g_busy_frame_ms = ms;
+  if (g_busy_frame_ms > 0) state.counters["x busy"] = ms / g_busy_frame_ms;
+  state.SetLabel(kind.label);
 }
-BENCHMARK(BM_GraphicsBusyFrame)
-    ->Args({1024, 0})
-    ->Args({1024, 1})
-    ->Args({800, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_GraphicsBusyFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The draw calls of the plain busy frame on SDL's OpenGL renderer, as main
+// thread CPU: what the game spends queuing a frame for a graphics card (here
+// Mesa draws it on the CPU in its own threads, so the frame itself is slow).
+void BM_GraphicsBusyFrameOpenGlMainThread(benchmark::State& state) {
+  if (!Folder().ok) return state.SkipWithError("no pictures");
+  CloseGraphics();  // choose again
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // as SDL batches when the game picks no driver
+  SetProgramFolder(Folder().root);
+  const bool open = OpenGraphics(1024, 768, 0) != 0;
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (!open) return state.SkipWithError("no OpenGL renderer");
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(PlatformRenderer(), &info);
+  if (!info.name || std::string(info.name) != "opengl") {
+    CloseGraphics();
+    return state.SkipWithError("no OpenGL renderer");
+  }
+  const FrameKind& kind = kFrames[0];
+  SetVirtualResolution(1024, 768);
+  TImage layers[4];
+  SetAutoMidHandle(1);
+  for (int i = 0; i < 4; ++i) layers[i] = LoadImage(FromUtf8("bench_layer" + std::to_string(i) + ".png"));
+  TImage sheet = LoadAnimImage(U"bench_sprites.png", 32, 32, 0, 8);
+  SetAutoMidHandle(0);
+  std::vector<Sprite> sprites = MakeSprites(1000, 50, 11);
+  for (Sprite& s : sprites) s.scale = 1;
+  double queue_cpu = 0, flush_cpu = 0;
+  auto ms = [](const timespec& a, const timespec& b) {
+    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+  };
+  for (auto _ : state) {
+    Cls();
+    timespec t0, t1, t2;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    DrawBusyFrame(kind, layers, sheet, sprites);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    SDL_RenderFlush(PlatformRenderer());  // the GL calls, which Mesa partly runs on this thread
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t2);
+    queue_cpu += ms(t0, t1);
+    flush_cpu += ms(t1, t2);
+    Flip(0);
+  }
+  state.counters["queue ms"] = queue_cpu / state.iterations();
+  state.counters["GL calls ms"] = flush_cpu / state.iterations();
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* gl = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+  state.SetLabel(std::string("opengl on ") + (gl ? reinterpret_cast<const char*>(gl) : "?"));
+  layers[0] = layers[1] = layers[2] = layers[3] = nullptr;
+  sheet = nullptr;
+  CloseGraphics();
+}
+BENCHMARK(BM_GraphicsBusyFrameOpenGlMainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+// ---- The game itself, in a child process of its own ----------------------
+
+// A program folder with the sample data and a save folder, for the children.
+struct GameFolder {
+  fs::path root;
+  bool ok = false;
+  GameFolder() {
+    std::string templ = (fs::temp_directory_path() / "tolvaro-bench-game-XXXXXX").string();
+    if (!mkdtemp(templ.data())) return;
+    root = templ;
+    std::error_code ec;
+    fs::create_directories(root / "save", ec);
+    fs::create_directories(root / "run", ec);
+    ok = write_sample_data(root / "program");
+  }
+  ~GameFolder() {
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+};
+
+GameFolder& Game() {
+  static GameFolder folder;
+  return folder;
+}
+
+struct ChildResult {
+  bool ok = false;
+  std::string report;  // what the child wrote on descriptor 3
+  std::string output;  // its standard output (the game's lines)
+};
+
+std::string ReadAll(int fd) {
+  std::string s;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return s;
+}
+
+// Runs this executable as the game ("--child" mode), headless on SDL's
+// offscreen driver; renderer empty leaves the choice to the game.
+ChildResult RunChild(const char* mode, const char* renderer) {
+  ChildResult r;
+  if (!Game().ok) return r;
+  // Close-on-exec everywhere; the child gets its copies at 1 and 3 only.
+  int out[2], rep[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return r;
+  if (pipe2(rep, O_CLOEXEC) != 0) return r;
+  for (int* fd : {&out[1], &rep[1]}) {
+    const int high = fcntl(*fd, F_DUPFD_CLOEXEC, 10);  // never 1 or 3 itself
+    close(*fd);
+    *fd = high;
+  }
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("SDL_RENDER_DRIVER=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 ||
+        v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
+        v.rfind("SDL_AUDIODRIVER=", 0) == 0)
+      continue;
+    env.push_back(v);
+  }
+  env.push_back("SDL_VIDEODRIVER=offscreen");
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  env.push_back("XDG_DATA_HOME=" + (Game().root / "save").string());
+  env.push_back("XDG_RUNTIME_DIR=" + (Game().root / "run").string());
+  if (renderer && *renderer) env.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
+  std::vector<char*> envp;
+  for (std::string& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string exe = fs::read_symlink("/proc/self/exe").string();
+  std::string folder = (Game().root / "program").string();
+  char child_flag[] = "--child";
+  char* argv[] = {exe.data(), child_flag, const_cast<char*>(mode), folder.data(), nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&fa, rep[1], 3);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  close(rep[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    close(rep[0]);
+    return r;
+  }
+  r.output = ReadAll(out[0]);
+  r.report = ReadAll(rep[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !r.report.empty();
+  return r;
+}
+
+std::string RendererLine(const std::string& output) {
+  const size_t at = output.find("Renderer: ");
+  if (at == std::string::npos) return "renderer not said";
+  return output.substr(at + 10, output.find('\n', at) - at - 10);
+}
+
+double Seconds(const timespec& t) { return t.tv_sec + t.tv_nsec / 1e9; }
+
+// In the child: the game's start-up to its first presented frame, or the
+// real loop on the start-up screen for five seconds (CPU seconds per second).
+int ChildMain(const std::string& mode, const char* folder) {
+  timespec begun;
+  clock_gettime(CLOCK_MONOTONIC, &begun);
+  SetProgramFolder(folder);
+  if (!startup()) return 2;
+  run_frame();  // the first frame is presented at its end
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::string report;
+  double held_mb = 0;
+  if (mode == "startup") {
+    report = std::to_string((Seconds(now) - Seconds(begun)) * 1e3);
+  } else {
+    rusage u0, u1;
+    getrusage(RUSAGE_SELF, &u0);  // every thread: ours, SDL's, the driver's
+    const double wall0 = Seconds(now);
+    double wall = 0;
+    while (wall < 5.0) {
+      run_frame();
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      wall = Seconds(now) - wall0;
+    }
+    getrusage(RUSAGE_SELF, &u1);
+    long pages = 0, resident = 0;  // what the running game holds now
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+      std::fclose(f);
+    }
+    held_mb = resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
+    auto cpu = [](const rusage& u) {
+      return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    report = std::to_string((cpu(u1) - cpu(u0)) / wall) + " " + std::to_string(held_mb);
+  }
+  report += "\n";
+  if (write(3, report.data(), report.size()) < 0) return 3;
+  close(3);
+  std::fflush(stdout);
+  CloseGraphics();
+  CloseAudio();
+  return 0;
+}
+
+const char* kRendererArgs[] = {"", "opengl"};  // the game's choice; what SDL picks by itself
+
+// Start-up to the first presented frame with the sample data, as the game
+// measures it from main (the first run, which writes the save files, is left out).
+void BM_GameStartupToFirstFrame(benchmark::State& state) {
+  const char* renderer = kRendererArgs[state.range(0)];
+  if (!RunChild("startup", renderer).ok) return state.SkipWithError("the game did not start");
+  double total = 0;
+  std::string line;
+  for (auto _ : state) {
+    const ChildResult r = RunChild("startup", renderer);
+    if (!r.ok) return state.SkipWithError("the game did not start");
+    const double ms = std::stod(r.report);
+    state.SetIterationTime(ms / 1e3);
+    total += ms;
+    line = RendererLine(r.output);
+  }
+  state.counters["ms to first frame"] = total / state.iterations();
+  state.SetLabel(line);
+}
+BENCHMARK(BM_GameStartupToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The real frame loop on the start-up screen for 5 s: CPU seconds per wall second.
+void BM_GameIdleLoopCpu(benchmark::State& state) {
+  const char* renderer = kRendererArgs[state.range(0)];
+  ChildResult r;
+  for (auto _ : state) r = RunChild("idle", renderer);
+  if (!r.ok) return state.SkipWithError("the game did not run");
+  double cores = 0, mb = 0;
+  std::sscanf(r.report.c_str(), "%lf %lf", &cores, &mb);
+  state.counters["CPU cores"] = cores;
+  state.counters["MB held"] = mb;
+  state.SetLabel(RendererLine(r.output));
+}
+BENCHMARK(BM_GameIdleLoopCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--child") return ChildMain(argv[2], argv[3]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

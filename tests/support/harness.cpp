@@ -19,11 +19,13 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "frontend/help.h"
 #include "frontend/loading.h"
 #include "frontend/logo.h"
 #include "frontend/map.h"
 #include "frontend/splash.h"
 #include "frontend/story.h"
+#include "frontend/tent.h"
 #include "gameplay/artifacts.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
@@ -164,6 +166,8 @@ void reset_records() {
   MapImages = MapImagesRecord{};
   StoryState = StoryStateRecord{};
   StoryImages = StoryImagesRecord{};
+  TentState = TentStateRecord{};
+  HelpDemo = HelpDemoRecord{};
   MinigameState = MinigameStateRecord{};
   MinigameFrameImages = MinigameFrameImagesRecord{};
   TilePuzzle = TilePuzzleRecord{};

@@ -46,7 +46,7 @@ bool write_sample_data(const std::filesystem::path& program_folder) {
   bool (*const writers[])(const std::filesystem::path&) = {
       write_texts, write_levels, write_stones, write_fonts, write_pictures, write_map,
       write_story, write_minigames, write_splash, write_menu, write_match3,
-      write_game_hud, write_backgrounds, write_ball,
+      write_game_hud, write_backgrounds, write_ball, write_tent,
       write_sounds, write_music,
   };
   for (auto* write : writers)

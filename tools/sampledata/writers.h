@@ -21,6 +21,7 @@ bool write_levels(const std::filesystem::path& data);
 bool write_stones(const std::filesystem::path& data);
 bool write_map(const std::filesystem::path& data);
 bool write_story(const std::filesystem::path& data);
+bool write_tent(const std::filesystem::path& data);
 bool write_minigames(const std::filesystem::path& data);
 bool write_ball(const std::filesystem::path& data);
 bool write_splash(const std::filesystem::path& data);

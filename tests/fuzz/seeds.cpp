@@ -1,0 +1,229 @@
+// tolvaro-fuzz-seeds FOLDER: the seed corpus of every fuzz target, made from
+// the sample data: FOLDER/<target>/ holds the files that reader opens in a
+// real run, plus JPEG and DIB forms of sample pictures (the sample data has
+// none) and save files written by the game's own writers.
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "frame/settings.h"
+#include "platform/file.h"
+#include "platform/image.h"
+#include "platform/system.h"
+#include "services/profiles.h"
+#include "tools/sampledata/sampledata.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+fs::path g_out;
+int g_count = 0;
+
+void seed(const std::string& target, const std::string& name, const Bytes& bytes) {
+  const fs::path dir = g_out / target;
+  fs::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ++g_count;
+}
+
+Bytes read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A flat name for a file below the data folder.
+std::string flat(const fs::path& rel) {
+  std::string s = rel.generic_string();
+  std::replace(s.begin(), s.end(), '/', '_');
+  return s;
+}
+
+Bytes jpeg(const Pixels& px, bool grey, bool progressive) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = static_cast<JDIMENSION>(px.width);
+  c.image_height = static_cast<JDIMENSION>(px.height);
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 80, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(px.width) * c.input_components);
+  while (c.next_scanline < c.image_height) {
+    const uint32_t* src = px.rgba.data() + static_cast<size_t>(c.next_scanline) * px.width;
+    for (int x = 0; x < px.width; ++x) {
+      const uint8_t r = src[x] >> 16, g = src[x] >> 8, b = src[x];
+      if (grey) {
+        row[x] = static_cast<JSAMPLE>((r * 30 + g * 59 + b * 11) / 100);
+      } else {
+        row[3 * x] = r;
+        row[3 * x + 1] = g;
+        row[3 * x + 2] = b;
+      }
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes out(mem, mem + size);
+  std::free(mem);
+  return out;
+}
+
+void le(Bytes& b, uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// An ICO holding the picture as a bottom-up DIB of 32 or 24 bits with its AND mask.
+Bytes dib_icon(const Pixels& px, int bits) {
+  const int w = px.width, h = px.height;
+  const int stride = bits == 32 ? w * 4 : (w * 3 + 3) & ~3, mask_stride = (w + 31) / 32 * 4;
+  Bytes dib;
+  le(dib, 40, 4);
+  le(dib, w, 4);
+  le(dib, 2 * h, 4);
+  le(dib, 1, 2);
+  le(dib, bits, 2);
+  for (int i = 0; i < 6; ++i) le(dib, 0, 4);
+  for (int y = h - 1; y >= 0; --y) {
+    const size_t at = dib.size();
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = px.rgba[static_cast<size_t>(y) * w + x];
+      le(dib, p & 0xFFFFFF, 3);
+      if (bits == 32) dib.push_back(static_cast<uint8_t>(p >> 24));
+    }
+    dib.resize(at + stride, 0);
+  }
+  for (int y = h - 1; y >= 0; --y) {
+    Bytes row(mask_stride, 0);
+    for (int x = 0; x < w; ++x)
+      if ((px.rgba[static_cast<size_t>(y) * w + x] >> 24) < 128) row[x / 8] |= 0x80 >> (x % 8);
+    dib.insert(dib.end(), row.begin(), row.end());
+  }
+  Bytes ico = {0, 0, 1, 0, 1, 0, static_cast<uint8_t>(w), static_cast<uint8_t>(h), 0, 0, 1, 0};
+  le(ico, bits, 2);
+  le(ico, static_cast<uint32_t>(dib.size()), 4);
+  le(ico, 22, 4);
+  ico.insert(ico.end(), dib.begin(), dib.end());
+  return ico;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tolvaro-fuzz-seeds FOLDER\n");
+    return 2;
+  }
+  g_out = fs::absolute(argv[1]);  // save paths do not start from the working folder
+  std::error_code ec;
+  fs::remove_all(g_out, ec);
+  const fs::path work = g_out / "sample";
+  if (!write_sample_data(work)) return 1;
+
+  // The data folder, by reader.
+  const fs::path data = work / "data";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(data))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  int pictures = 0;
+  for (const fs::path& f : files) {
+    const std::string ext = f.extension().string();
+    const std::string name = flat(fs::relative(f, data));
+    const Bytes bytes = read(f);
+    if (ext == ".png") {
+      seed("picture", name, bytes);
+      // A few in JPEG form, baseline and progressive, colour and grey.
+      Pixels px;
+      if (pictures++ % 12 == 0 && DecodePictureBytes(bytes, px)) {
+        seed("picture", name + ".jpg", jpeg(px, false, false));
+        seed("picture", name + ".progressive.jpg", jpeg(px, false, true));
+        seed("picture", name + ".grey.jpg", jpeg(px, true, true));
+      }
+    } else if (ext == ".ogg" || ext == ".wav") {
+      seed("sound", name, bytes);
+    } else if (ext == ".txt") {
+      seed("texts", name, bytes);
+      Bytes lines = {0x00};  // no reads named: lines only
+      lines.insert(lines.end(), bytes.begin(), bytes.end());
+      seed("stream", name, lines);
+    }
+  }
+
+  // The window icon, and its picture as DIB icons.
+  const Bytes icon = read(work / "icon32.ico");
+  seed("icon", "icon32.ico", icon);
+  Pixels px;
+  if (DecodeIconBytes(icon, px)) {
+    seed("icon", "icon32-dib32.ico", dib_icon(px, 32));
+    seed("icon", "icon32-dib24.ico", dib_icon(px, 24));
+  }
+
+  // Save files as the game writes them.
+  const fs::path save = work / "save";
+  fs::create_directories(save);
+  Settings.user_path = FromUtf8(save.string()) + PathSeparator();
+  savesettings(1);
+  seed("settings", "default.txt", read(save / "settings.txt"));
+  Settings.current_player = 3;
+  Settings.music_volume = 120;
+  savesettings(0);
+  seed("settings", "player3.txt", read(save / "settings.txt"));
+  const std::string three = "0\r\n2\r\n350\r\n";
+  seed("settings", "three_lines.txt", Bytes(three.begin(), three.end()));
+
+  clearplayer(1);
+  saveplayer(1);
+  seed("profiles", "new.ppp", read(save / "players1.ppp"));
+  PlayerProfile.name[1] = U"ANNA";
+  PlayerProfile.highest_level[1] = 12;
+  PlayerProfile.current_level[1] = 11;
+  PlayerProfile.score[1] = 48210;
+  for (int i = 1; i <= 11; i++) {
+    PlayerProfile.level_stars[1][i] = 1 + i % 6;
+    PlayerProfile.level_unlock[1][i] = 201;
+  }
+  for (int i = 1; i <= PROFILE_TILES; i++) PlayerProfile.tile_angle[1][i] = (i * 90) % 360;
+  saveplayer(1);
+  seed("profiles", "anna.ppp", read(save / "players1.ppp"));
+
+  loadbesttimes(9999);  // a first run writes them empty
+  seed("besttimes", "empty.ppp", read(save / "besttimes.ppp"));
+  BestTimes.time[1] = 3125;
+  BestTimes.name[1] = U"ANNA";
+  BestTimes.time[7] = 99;
+  BestTimes.name[7] = U"BO";
+  savebesttimes();
+  seed("besttimes", "two.ppp", read(save / "besttimes.ppp"));
+
+  // Reads of lines and integers, on the save files (the first byte picks
+  // the reads; see stream_fuzz.cpp).
+  for (const char* f : {"settings.txt", "players1.ppp", "besttimes.ppp"}) {
+    Bytes b = {0x04, 0x00, 0x01, 0x02, 0x83};
+    const Bytes file = read(save / f);
+    b.insert(b.end(), file.begin(), file.end());
+    seed("stream", f, b);
+  }
+
+  fs::remove_all(work, ec);
+  std::printf("%d seeds written to %s\n", g_count, g_out.string().c_str());
+  return 0;
+}
