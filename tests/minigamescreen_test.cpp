@@ -100,25 +100,25 @@ class MinigameScreen : public ::testing::Test {
 // The running rule on the game screen.
 
 TEST_F(MinigameScreen, TheOpeningTheDialogsAndTheFirst180FramesTakeNoInput) {
-  // Level 5's help page at frame 30, level 20's difficulty dialog at 35.
+  // Level 5, the first puzzle: its help page at frame 30, the difficulty
+  // dialog at 35.
   level.enter(5);
-  level.run_until([] { return PopupState.id != 0; }, 40);
-  EXPECT_EQ(PopupState.id, POPUP_HELP);
-  level.step(3);
-  EXPECT_EQ(GameSession.game_frame, 31) << "the level waits under its help page, opened at frame 30";
-  EXPECT_EQ(MinigameState.running, 0);
-
-  level.enter(kPuzzle);
   const int bar = GameSession.timebar;
   const int start_angle = angle(0);
   // A click on a tile while the level opens turns nothing.
   run_to_frame(20);
   level.click_at(tile_x(0), tile_y(0));
   EXPECT_EQ(TilePuzzle.turning_tile, -1);
-  level.run_until([] { return PopupState.id == 777; }, 40);
+  level.run_until([] { return PopupState.id != 0; }, 40);
+  EXPECT_EQ(PopupState.id, POPUP_HELP);
+  level.run_until([] { return PopupState.level == 16; }, 20);
+  EXPECT_EQ(GameSession.game_frame, 31) << "the level waits under its help page, opened at frame 30";
+  EXPECT_EQ(MinigameState.running, 0);
+  level.click_at(cx(), cy() + 218);  // the page's close button
+  level.run_until([] { return PopupState.id == POPUP_DIFFICULTY; }, 60);
   EXPECT_EQ(GameSession.game_frame, 36) << "opened at frame 35, which the dialog holds at 36";
   level.step(20);
-  EXPECT_EQ(GameSession.game_frame, 36) << "the difficulty dialog holds the level's frame";
+  EXPECT_EQ(GameSession.game_frame, 36);
   EXPECT_EQ(MinigameState.running, 0);
   level.close_difficulty();
   std::vector<int> running_at;
@@ -316,6 +316,8 @@ TEST_P(Reveal, TheDialogOfTheFoundArtifactStartsTheWinThatLeadsToTheTent) {
   EXPECT_EQ(ScreenState.fade_state, 2);
   EXPECT_EQ(ScreenState.target_screen, SCREEN_TENT);
   EXPECT_EQ(PlayerProfile.level_stars[kSlot][l], 5);
+  EXPECT_TRUE(level.run_to_screen(SCREEN_TENT)) << "the artifact tent follows";
+  EXPECT_FALSE(MinigameFrameImages.door_background) << "released by the tent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Reveal, ::testing::Values(kPuzzle, kMatch3, kBall));
