@@ -616,27 +616,30 @@ const ScaledFrame* SmoothedCopy(const PlatformImage& image, PictureFrame& f, int
       return &s;
     }
   }
-  ScaledFrame made;
+  // A new size takes a free place (never used yet) or the older copy's place
+  // and buffer: sprites drawn at a new size every frame reuse their buffers.
+  if (f.scaled.empty()) f.scaled.reserve(2);
+  if (f.scaled.size() < 2) f.scaled.emplace_back();
+  ScaledFrame& made = f.scaled.size() == 1 || f.scaled[1].used <= f.scaled[0].used ? f.scaled.back() : f.scaled[0];
   made.w = w;
   made.h = h;
   made.px.resize(static_cast<size_t>(w) * h);
+  made.cover = Coverage{};
+  made.cover.seen_x1 = w;  // all of it, until measured
+  made.cover.seen_y1 = h;
+  made.measured = false;
+  made.used = g_dd.scale_clock;
   SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.rgba.data()), image.width,
                                                          image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(made.px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
   SDL_FreeSurface(from);
   SDL_FreeSurface(to);
-  if (!ok) return nullptr;
-  made.cover.seen_x1 = w;  // all of it, until measured
-  made.cover.seen_y1 = h;
-  made.used = g_dd.scale_clock;
-  if (f.scaled.size() < 2) {
-    f.scaled.push_back(std::move(made));
-    return &f.scaled.back();
+  if (!ok) {
+    made.w = made.h = 0;  // matches no size
+    return nullptr;
   }
-  ScaledFrame& oldest = f.scaled[0].used <= f.scaled[1].used ? f.scaled[0] : f.scaled[1];
-  oldest = std::move(made);
-  return &oldest;
+  return &made;
 }
 
 // Unturned software draws that our loops give exactly as SDL would: one to

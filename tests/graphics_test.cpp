@@ -639,6 +639,22 @@ TEST_F(OwnDrawingTest, AFadedSceneOfManySpritesGivesSdlsPixels) {
   }
 }
 
+TEST_F(OwnDrawingTest, SmoothedCopiesTakenOverByNewSizesGiveSdlsPixels) {
+  // Sizes coming back after others took their places, large after small and
+  // small after large, each drawn again once measured.
+  const float scales[] = {1.6f, 0.6f, 1.2f, 1.6f, 0.6f, 0.6f, 0.6f, 1.9f, 0.7f, 1.9f, 1.9f, 1.2f, 1.2f};
+  auto draw = [&] {
+    float x = 14;
+    for (float sc : scales) {
+      SetScale(sc, sc);
+      DrawImage(pictures_[0].second, x, 30 + 40 * (sc > 1));
+      x += 14;
+    }
+    ResetState();
+  };
+  ExpectSame(Drawn(true, draw), Drawn(false, draw));
+}
+
 TEST_F(GraphicsTest, AbsentPicturesAndFramesOutOfRangeDrawNothing) {
   DrawImage(nullptr, 10, 10);
   DrawImage(square_, 10, 10, 1);
