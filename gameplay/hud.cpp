@@ -71,7 +71,9 @@ void draw_limit(const LimitIndicator& ind, float x, int seconds) {
     draw_im(MapImages.game_star, x + 10, y - 30);
   }
   SetScale(1, 1);
-  drawtext(FONT_SMALL, format_mss(ind.limit), x + 9, y + 8, ALIGN_CENTRE, 0.5f, 1, 1, 1);
+  static Text limit_text;  // drawn every frame: its room is reused
+  format_mss_into(limit_text, ind.limit);
+  drawtext(FONT_SMALL, limit_text, x + 9, y + 8, ALIGN_CENTRE, 0.5f, 1, 1, 1);
   SetColor(f, f, f);
   SetScale(1, 1);
 }
