@@ -39,6 +39,7 @@
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/input.h"
+#include "platform/rand.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "platform/video.h"
@@ -349,6 +350,12 @@ bool Harness::start() {
   bool ok = false;
   run_captured([&] { ok = startup(); });
   started_ = ok && !ended_;
+  // The game seeds from the clock; a run replays the same draws unless
+  // TOLVARO_TEST_SEED asks for others.
+  if (started_) {
+    const char* seed = std::getenv("TOLVARO_TEST_SEED");
+    SeedRand(seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 20261226u);
+  }
   return started_;
 }
 

@@ -72,8 +72,9 @@ class Harness {
   // back-buffer pixels are the same) with that current player (-1 none).
   void full_screen(int mode = 3, int player = -1);
 
-  // Runs startup() with standard output captured; false when it failed or the
-  // program ended (ended() then tells).
+  // Runs startup() with standard output captured, then seeds the generator
+  // with a fixed value (TOLVARO_TEST_SEED when set), so a run replays its
+  // draws; false when it failed or the program ended (ended() then tells).
   bool start();
   bool started() const { return started_; }
   // After start(): back on the black start-up screen that comes before the
