@@ -273,7 +273,7 @@ void get_input() {
   // F7 held shows edited text tables at once.
   if (InputState.key_f7 == 1) reload_texts();
 
-  if (AppTerminate()) open_popup(99);
+  if (AppTerminate()) open_popup(POPUP_QUIT);
 
   while (PeekEvent()) {
     PollEvent();

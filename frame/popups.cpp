@@ -56,15 +56,15 @@ int help_page_for_level(int level) {
 }
 
 void open_popup(int id) {
-  if (id == 103) sortplayers();
-  if (id == 99) {
+  if (id == POPUP_PLAYER_LIST) sortplayers();
+  if (id == POPUP_QUIT) {
     if (ScreenState.screen_id > 0 && current_slot() > 0) saveplayer(current_slot());
     savesettings(0);
   }
   PopupState.music_slider_drag = 0;
   PopupState.sound_slider_drag = 0;
   InputState.key_esc = 0;
-  if (id == 102) {
+  if (id == POPUP_HELP) {
     PopupState.help_page = help_page_for_level(GameSession.running_level);
     PopupState.help_anim = 0;
     if (PopupState.help_page == 0) return;

@@ -2,6 +2,12 @@
 #pragma once
 #include "platform/text.h"
 
+// The popups by id.
+constexpr int POPUP_QUIT = 99, POPUP_OPTIONS = 100, POPUP_HELP = 102, POPUP_PLAYER_LIST = 103,
+              POPUP_PLAYER_NAME = 105, POPUP_DELETE_PLAYER = 106, POPUP_PLAY_CHOICE = 107, POPUP_RANKING = 111,
+              POPUP_GAME_MENU = 298, POPUP_NEW_GAME = 432, POPUP_DIFFICULTY = 777, POPUP_RESTART = 779,
+              POPUP_MINIGAME_INFO = 780;
+
 struct PopupStateRecord {
   int level = 0;       // 0..16
   int direction = 1;   // 1 opening, 2 closing

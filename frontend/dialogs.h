@@ -1,10 +1,8 @@
 // The dialog popups: quit, play choice, new game, restart, the in-game menu,
 // ranking and the minigame info.
 #pragma once
+#include "frame/popups.h"
 
-constexpr int POPUP_QUIT = 99, POPUP_OPTIONS = 100, POPUP_HELP = 102, POPUP_PLAY_CHOICE = 107,
-              POPUP_RANKING = 111, POPUP_GAME_MENU = 298, POPUP_NEW_GAME = 432, POPUP_RESTART = 779,
-              POPUP_MINIGAME_INFO = 780;
 constexpr int RANKING_ROWS = 10;        // rows 1..10 are filled
 constexpr int RANKING_ROWS_SHOWN = 7;
 constexpr int RANKING_SLOTS = 10;       // only profile slots 1..10 are ranked

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int kPopupQuit = 99, kPopupOptions = 100, kPopupPlayerList = 103, kPopupPlayerName = 105,
-              kPopupPlayChoice = 107, kPopupRanking = 111;
 constexpr int kSoundClick = 13;
 constexpr int kListSlots = 8;  // the menus make players in slots 1..8 only
 
@@ -66,7 +64,7 @@ void play_pressed() {
   if (PlayerProfile.current_level[slot] == 0)
     start_level(1);
   else
-    open_popup(kPopupPlayChoice);
+    open_popup(POPUP_PLAY_CHOICE);
 }
 
 }  // namespace
@@ -143,7 +141,7 @@ void showmenu() {
   // After a lost level the ranking shows once; closing it clears the loss.
   const int slot = current_slot();
   if (slot > 0 && GameSession.lost_counter > 0 && GameSession.play_started == 1 && !popup_visible()) {
-    open_popup(kPopupRanking);
+    open_popup(POPUP_RANKING);
     saveplayer(slot);
   }
 
@@ -157,11 +155,11 @@ void showmenu() {
   const float x = static_cast<float>(cx);
   if (button(1, x, static_cast<float>(cy + 80), 6, 1, menu_text(12, 5)) == BUTTON_CLICKED) play_pressed();
   if (button(2, x, static_cast<float>(cy + 160), 7, 1, menu_text(12, 3)) == BUTTON_CLICKED)
-    open_popup(kPopupRanking);
+    open_popup(POPUP_RANKING);
   if (button(3, x, static_cast<float>(cy + 240), 8, 1, menu_text(12, 2)) == BUTTON_CLICKED)
-    open_popup(kPopupOptions);
+    open_popup(POPUP_OPTIONS);
   if (button(4, x, static_cast<float>(cy + 320), 9, 1, menu_text(12, 1)) == BUTTON_CLICKED)
-    open_popup(kPopupQuit);
+    open_popup(POPUP_QUIT);
 
   SetAlpha(1);
   draweff();
@@ -181,22 +179,22 @@ void draw_player_greeting(int x, int y) {
 
 void change_player() {
   if (current_slot() > 0) {
-    open_popup(kPopupPlayerList);
+    open_popup(POPUP_PLAYER_LIST);
     return;
   }
   if (!begin_first_player()) {
     // Every slot is named but none is chosen: let the player pick one.
-    open_popup(kPopupPlayerList);
+    open_popup(POPUP_PLAYER_LIST);
     return;
   }
   playsfx(kSoundClick, static_cast<float>(Display.center_x));
-  open_popup(kPopupPlayerName);
+  open_popup(POPUP_PLAYER_NAME);
 }
 
 void create_first_player() {
   if (!begin_first_player()) {
-    open_popup(kPopupPlayerList);
+    open_popup(POPUP_PLAYER_LIST);
     return;
   }
-  open_popup(kPopupPlayerName);
+  open_popup(POPUP_PLAYER_NAME);
 }

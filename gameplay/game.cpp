@@ -37,7 +37,6 @@ GameHudImagesRecord GameHudImages;
 
 namespace {
 
-constexpr int kPopupHelp = 102, kPopupDifficulty = 777;
 constexpr int kHelpFrame = 30, kDifficultyFrame = 35;
 constexpr int kMossSound = 40;
 
@@ -98,10 +97,16 @@ void setup_timebar(int slot) {
     saved = TIMEBAR_FULL;
     PlayerProfile.level_seconds[slot] = 0;
   } else if (GameSession.timebar_slot != slot || GameSession.timebar_level != GameSession.running_level) {
-    // The live bar is another player's or another level's: this resume
-    // starts like one after a restart of the program, and the difficulty
-    // dialog lifts it to the floor.
-    GameSession.timebar = 0;
+    // The live bar is another player's or another level's, or none after a
+    // restart of the program: this resume starts at the floor, as the
+    // difficulty dialog would set it. Left to the dialog, a quit dialog
+    // opened in its place would leave the bar at 0 and lose the level
+    // before it runs.
+    GameSession.timebar = TIMEBAR_FLOOR;
+    saved = TIMEBAR_FLOOR;
+  } else if (GameSession.timebar < TIMEBAR_FLOOR) {
+    GameSession.timebar = TIMEBAR_FLOOR;
+    saved = TIMEBAR_FLOOR;
   }
   GameSession.timebar_slot = slot;
   GameSession.timebar_level = GameSession.running_level;
@@ -236,8 +241,8 @@ void showgame() {
   ButtonWidgets.active_layer = 1;
   Match3Board.item_count = MATCH3_SCANNED_ITEMS;
 
-  if (GameSession.game_frame == kHelpFrame) open_popup(kPopupHelp);
-  if (GameSession.game_frame == kDifficultyFrame) open_popup(kPopupDifficulty);
+  if (GameSession.game_frame == kHelpFrame) open_popup(POPUP_HELP);
+  if (GameSession.game_frame == kDifficultyFrame) open_popup(POPUP_DIFFICULTY);
   if (GameSession.game_frame == 2 && kind_of_level(GameSession.running_level) == LevelKind.match3)
     remove_initial_matches();
 
@@ -275,7 +280,7 @@ void showgame() {
   makelose();
 
   // The help page draws the effects itself.
-  if (!(popup_visible() && PopupState.id == kPopupHelp)) draweff();
+  if (!(popup_visible() && PopupState.id == POPUP_HELP)) draweff();
   draw_glows(1.0f);
   SetAlpha(1);
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kPopupGameMenu = 298;
 constexpr int kPauseButton = 11, kPauseStyle = 16;
 
 int fade() { return std::max(ScreenState.fade_level, 0); }
@@ -33,8 +32,8 @@ void pause_button() {
   const bool popup = PopupState.level > 0;
   const float cx = static_cast<float>(Display.center_x), h = static_cast<float>(Display.screen_height);
   const int layer = ended || popup ? -1 : 1;
-  if (button(kPauseButton, cx - 437, h - 50, kPauseStyle, layer, U"") == BUTTON_CLICKED) open_popup(kPopupGameMenu);
-  if (InputState.key_esc == 1 && PopupState.level == 0 && !ended) open_popup(kPopupGameMenu);
+  if (button(kPauseButton, cx - 437, h - 50, kPauseStyle, layer, U"") == BUTTON_CLICKED) open_popup(POPUP_GAME_MENU);
+  if (InputState.key_esc == 1 && PopupState.level == 0 && !ended) open_popup(POPUP_GAME_MENU);
 }
 
 struct LimitIndicator {
@@ -72,7 +71,9 @@ void draw_limit(const LimitIndicator& ind, float x, int seconds) {
     draw_im(MapImages.game_star, x + 10, y - 30);
   }
   SetScale(1, 1);
-  drawtext(FONT_SMALL, format_mss(ind.limit), x + 9, y + 8, ALIGN_CENTRE, 0.5f, 1, 1, 1);
+  static Text limit_text;  // drawn every frame: its room is reused
+  format_mss_into(limit_text, ind.limit);
+  drawtext(FONT_SMALL, limit_text, x + 9, y + 8, ALIGN_CENTRE, 0.5f, 1, 1, 1);
   SetColor(f, f, f);
   SetScale(1, 1);
 }

@@ -32,7 +32,6 @@ namespace {
 constexpr int REVEAL_FRAMES = 300;
 constexpr int REVEAL_FOUND = 301;
 constexpr int REVEAL_BURST = 150;
-constexpr int MINIGAME_INFO_POPUP = 780;
 constexpr int SMOKE = 891;
 constexpr int DOOR_REVEAL_FROM = 101;
 constexpr int DOOR_DUST_UNTIL = 180;
@@ -48,10 +47,6 @@ constexpr ArtifactPlace kArtifactPlaces[ARTIFACT_COUNT + 1] = {
 };
 
 bool known_artifact(int n) { return n >= 1 && n <= ARTIFACT_COUNT; }
-
-int kind_of(int level) {
-  return (level >= 0 && level <= LEVEL_KIND_SLOTS) ? LevelCatalogue.level_kind[level] : 0;
-}
 
 const TImage& reveal_picture(int n) {
   static const TImage none;
@@ -89,7 +84,7 @@ void loadminigamestuff_dynamic() {
   MinigameFrameImages.door_background = LoadIm(U"data\\minigames\\templedoorbg.jpg");
   // On a puzzle level the picture itself is the door.
   MinigameFrameImages.door = nullptr;
-  if (kind_of(GameSession.selected_level) != LevelKind.tile_puzzle)
+  if (kind_of_level(GameSession.selected_level) != LevelKind.tile_puzzle)
     MinigameFrameImages.door = LoadIm(U"data\\minigames\\templedoor.png");
   MinigameFrameImages.door_front = LoadIm(U"data\\minigames\\templedoorfront.png");
   MinigameFrameImages.bottom_bar = LoadIm(U"data\\minigames\\downpuzzle.png");
@@ -106,7 +101,7 @@ void instminigame() {
   MinigameState.ordinal = (level >= 1 && level <= LEVEL_COUNT) ? LevelCatalogue.level_ordinal[level] : 0;
   MinigameState.running_frames = 0;
   loadminigamestuff_dynamic();
-  const int kind = kind_of(PlayerProfile.current_level[current_slot()]);
+  const int kind = kind_of_level(PlayerProfile.current_level[current_slot()]);
   if (kind == LevelKind.ball) instball();
   else if (kind == LevelKind.tile_puzzle) instpuzzle();
   else if (kind == LevelKind.match3) instmatch3();
@@ -121,7 +116,7 @@ void playminigame() {
   if (MinigameState.running == 1) MinigameState.running_frames += 1;
 
   // Every frame, paused or not: the ending runs on under a dialog.
-  const int kind = kind_of(GameSession.running_level);
+  const int kind = kind_of_level(GameSession.running_level);
   if (kind == LevelKind.tile_puzzle) playpuzzle();
   else if (kind == LevelKind.ball) playball();
   else if (kind == LevelKind.match3) playmatch3();
@@ -134,7 +129,7 @@ void draw_minigame_hud() {
   draw_im(GameHudImages.points_sign, cx + 438, h - 95);
   draw_im(GameHudImages.time_sign, cx - 438, h - 105);
 
-  const int kind = kind_of(GameSession.running_level);
+  const int kind = kind_of_level(GameSession.running_level);
   Text counter;
   if (kind == LevelKind.ball)
     counter = IntToString(BallGame.caught) + U"/" + IntToString(BallGame.needed) + U" " + game_text(6, 1);
@@ -210,7 +205,7 @@ void reveal_artifact(int artifact) {
   }
 
   const bool quiet = GameSession.won_counter == 0 && PopupState.level == 0 && AppState.pause_state != 1;
-  if (quiet && (s == REVEAL_FOUND || (s > 100 && InputState.mouse_hit_1 != 0))) open_popup(MINIGAME_INFO_POPUP);
+  if (quiet && (s == REVEAL_FOUND || (s > 100 && InputState.mouse_hit_1 != 0))) open_popup(POPUP_MINIGAME_INFO);
 
   SetBlend(ALPHABLEND);
   SetAlpha(1);

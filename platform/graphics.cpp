@@ -85,6 +85,7 @@ DrawState g_ds;
 std::vector<uint32_t> g_turn_rows;  // the source pixels of a turned draw
 std::vector<int> g_turn_spans;      // per row: the columns it covers
 bool g_own_drawing = true;
+bool g_skip_drawing = false;
 FakeDesktop g_fake;
 char g_title[256] = "Tolvaro";
 
@@ -92,7 +93,7 @@ char g_title[256] = "Tolvaro";
 void Report(const char* what) { Print((std::string(what) + SDL_GetError()).c_str()); }
 
 void ApplyClip() {
-  if (!g_dd.renderer) return;
+  if (!g_dd.renderer || g_skip_drawing) return;
   SDL_RenderSetClipRect(g_dd.renderer, g_ds.clip_empty ? nullptr : &g_ds.clip);
   if (g_dd.turn_renderer) SDL_RenderSetClipRect(g_dd.turn_renderer, g_ds.clip_empty ? nullptr : &g_ds.clip);
 }
@@ -285,6 +286,10 @@ void ResetViewToBackBuffer() {
 SDL_Window* PlatformWindow() { return g_dd.window; }
 SDL_Renderer* PlatformRenderer() { return g_dd.renderer; }
 void UseOwnDrawing(bool on) { g_own_drawing = on; }
+void SkipDrawing(bool on) {
+  g_skip_drawing = on;
+  if (!on) ApplyClip();  // the viewport may have changed meanwhile
+}
 
 bool PlatformInitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -506,7 +511,7 @@ void SetViewport(int x, int y, int w, int h) {
 }
 
 void Cls() {
-  if (!g_dd.renderer) return;
+  if (!g_dd.renderer || g_skip_drawing) return;
   SDL_SetRenderDrawBlendMode(g_dd.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(g_dd.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_dd.renderer);  // the whole back buffer, whatever the clip
@@ -539,7 +544,7 @@ void ShowSoftwareFrame() {
 }  // namespace
 
 void Flip(int sync) {
-  if (!g_dd.renderer) return;
+  if (!g_dd.renderer || g_skip_drawing) return;
   if (g_dd.software) {
     ShowSoftwareFrame();
     return;
@@ -611,27 +616,30 @@ const ScaledFrame* SmoothedCopy(const PlatformImage& image, PictureFrame& f, int
       return &s;
     }
   }
-  ScaledFrame made;
+  // A new size takes a free place (never used yet) or the older copy's place
+  // and buffer: sprites drawn at a new size every frame reuse their buffers.
+  if (f.scaled.empty()) f.scaled.reserve(2);
+  if (f.scaled.size() < 2) f.scaled.emplace_back();
+  ScaledFrame& made = f.scaled.size() == 1 || f.scaled[1].used <= f.scaled[0].used ? f.scaled.back() : f.scaled[0];
   made.w = w;
   made.h = h;
   made.px.resize(static_cast<size_t>(w) * h);
+  made.cover = Coverage{};
+  made.cover.seen_x1 = w;  // all of it, until measured
+  made.cover.seen_y1 = h;
+  made.measured = false;
+  made.used = g_dd.scale_clock;
   SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.rgba.data()), image.width,
                                                          image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(made.px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
   SDL_FreeSurface(from);
   SDL_FreeSurface(to);
-  if (!ok) return nullptr;
-  made.cover.seen_x1 = w;  // all of it, until measured
-  made.cover.seen_y1 = h;
-  made.used = g_dd.scale_clock;
-  if (f.scaled.size() < 2) {
-    f.scaled.push_back(std::move(made));
-    return &f.scaled.back();
+  if (!ok) {
+    made.w = made.h = 0;  // matches no size
+    return nullptr;
   }
-  ScaledFrame& oldest = f.scaled[0].used <= f.scaled[1].used ? f.scaled[0] : f.scaled[1];
-  oldest = std::move(made);
-  return &oldest;
+  return &made;
 }
 
 // Unturned software draws that our loops give exactly as SDL would: one to
@@ -812,7 +820,7 @@ void SetRotation(float degrees) { g_ds.rotation = degrees; }
 float GetRotation() { return g_ds.rotation; }
 
 void DrawImage(const TImage& image, float x, float y, int frame) {
-  if (!g_dd.renderer || !image || g_ds.clip_empty) return;
+  if (!g_dd.renderer || !image || g_ds.clip_empty || g_skip_drawing) return;
   if (frame < 0 || frame >= static_cast<int>(image->frames.size())) return;
   const float alpha = std::clamp(std::isnan(g_ds.alpha) ? 0.0f : g_ds.alpha, 0.0f, 1.0f);
   const int a8 = static_cast<int>(std::lround(alpha * 255.0f));

@@ -24,3 +24,7 @@ bool UseSoftwareInstead(const char* gl_renderer);
 // Tests: with false, software drawing leaves every draw to SDL's software
 // renderer (what our own loops must match pixel for pixel).
 void UseOwnDrawing(bool on);
+// Measuring only: with true, Cls, DrawImage and Flip return at once and a
+// viewport change reaches only our own state, so a benchmark can time a
+// frame's game logic without its drawing, whatever viewport the game sets.
+void SkipDrawing(bool on);

@@ -43,7 +43,6 @@ const Style kStyles[BUTTON_STYLES + 1] = {
     {U"data\\ui\\pause.png", Hover::highlight, 0, 1.0f, 0, 0},        // 16 in-game pause
 };
 
-constexpr int kPopupOptions = 100;
 constexpr int kStyleSliderKnob = 5;
 constexpr int kStyleMapPage = 12;
 constexpr int kClickSound = 13;
@@ -77,7 +76,7 @@ int button(int id, float x, float y, int style, int layer, const Text& label) {
       result = BUTTON_CLICKED;
     }
     // The options sliders drag while the knob is held.
-    if (PopupState.id == kPopupOptions && InputState.mouse_down_1 == 1 && style == kStyleSliderKnob)
+    if (PopupState.id == POPUP_OPTIONS && InputState.mouse_down_1 == 1 && style == kStyleSliderKnob)
       result = BUTTON_HELD;
   }
 

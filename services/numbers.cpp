@@ -53,16 +53,21 @@ Text format_thousands(int n) {
   return out;
 }
 
-Text format_mss(int seconds) {
+void format_mss_into(Text& out, int seconds) {
   if (seconds < 0) seconds = 0;
   const int s = seconds % 60;
   const int m = (seconds / 60) % 60;  // hours are dropped
-  Text out;
+  out.clear();
   if (m >= 10) out += static_cast<char32_t>(U'0' + m / 10);
   out += static_cast<char32_t>(U'0' + m % 10);
   out += U':';
   out += static_cast<char32_t>(U'0' + s / 10);
   out += static_cast<char32_t>(U'0' + s % 10);
+}
+
+Text format_mss(int seconds) {
+  Text out;
+  format_mss_into(out, seconds);
   return out;
 }
 

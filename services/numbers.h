@@ -22,6 +22,9 @@ extern ScreenShakeRecord ScreenShake;
 
 Text format_thousands(int n);
 Text format_mss(int seconds);
+// The same put in out, whose room is kept: a text drawn every frame then
+// allocates nothing.
+void format_mss_into(Text& out, int seconds);
 void draw_hud_number(float x, float y, int n);
 void draw_hud_time(float x, float y, int seconds);
 void draw_tilted_text(float x, float y, const Text& text);

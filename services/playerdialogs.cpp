@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kPopupPlayerList = 103, kPopupPlayerName = 105, kPopupDeletePlayer = 106;
 constexpr int kPopupOpen = 16;
 constexpr int kStyle = 3, kLayer = 2;
 constexpr int kListRows = 8;  // the list shows and makes players in slots 1..8
@@ -74,7 +73,7 @@ void new_player() {
   PlayerProfile.name[slot].clear();
   PlayerNameEntry.name_length = 0;
   PlayerProfile.player_id[slot] = Rand(0, 100000);
-  switch_to(kPopupPlayerName);
+  switch_to(POPUP_PLAYER_NAME);
 }
 
 void cancel_name() {
@@ -88,7 +87,7 @@ void cancel_name() {
   } else {
     Settings.current_player = PlayerNameEntry.previous_player;
     savesettings(0);
-    switch_to(kPopupPlayerList);
+    switch_to(POPUP_PLAYER_LIST);
   }
   InputState.key_esc = 0;
 }
@@ -116,7 +115,7 @@ void delete_current() {
   if (next == -1)
     close_popup();
   else
-    switch_to(kPopupPlayerList);
+    switch_to(POPUP_PLAYER_LIST);
   savesettings(0);
 }
 
@@ -140,7 +139,7 @@ void show_playerlist() {
     close_popup();
   }
   if (clicked(12, cx - 180, cy + 210, menu_text(4, 4))) new_player();
-  if (clicked(13, cx + 180, cy + 210, menu_text(4, 5))) switch_to(kPopupDeletePlayer);
+  if (clicked(13, cx + 180, cy + 210, menu_text(4, 5))) switch_to(POPUP_DELETE_PLAYER);
 }
 
 void show_playername() {
@@ -188,7 +187,7 @@ void show_deleteplayer() {
   bool answered = closing();
   const bool back = clicked(15, cx - 120, cy + 200, menu_text(6, 4)) || InputState.key_esc == 1;
   if (back && !answered) {
-    PopupState.id = kPopupPlayerList;
+    PopupState.id = POPUP_PLAYER_LIST;
     PopupState.level = kPopupOpen;
     InputState.key_esc = 0;
     answered = true;

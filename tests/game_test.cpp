@@ -622,7 +622,7 @@ TEST_F(Resume, AfterARestartTheBarIs150OnceTheDifficultyDialogCloses) {
   PlayerProfile.saved_timebar[1] = 300;
   PlayerProfile.level_seconds[1] = 17;
   level.reenter();
-  EXPECT_EQ(GameSession.timebar, 0);
+  EXPECT_EQ(GameSession.timebar, 150) << "at the floor before the dialog, which keeps it";
   level.close_difficulty();
   EXPECT_EQ(GameSession.timebar, 150);
   EXPECT_EQ(PlayerProfile.saved_timebar[1], 150);

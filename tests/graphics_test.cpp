@@ -639,6 +639,22 @@ TEST_F(OwnDrawingTest, AFadedSceneOfManySpritesGivesSdlsPixels) {
   }
 }
 
+TEST_F(OwnDrawingTest, SmoothedCopiesTakenOverByNewSizesGiveSdlsPixels) {
+  // Sizes coming back after others took their places, large after small and
+  // small after large, each drawn again once measured.
+  const float scales[] = {1.6f, 0.6f, 1.2f, 1.6f, 0.6f, 0.6f, 0.6f, 1.9f, 0.7f, 1.9f, 1.9f, 1.2f, 1.2f};
+  auto draw = [&] {
+    float x = 14;
+    for (float sc : scales) {
+      SetScale(sc, sc);
+      DrawImage(pictures_[0].second, x, 30 + 40 * (sc > 1));
+      x += 14;
+    }
+    ResetState();
+  };
+  ExpectSame(Drawn(true, draw), Drawn(false, draw));
+}
+
 TEST_F(GraphicsTest, AbsentPicturesAndFramesOutOfRangeDrawNothing) {
   DrawImage(nullptr, 10, 10);
   DrawImage(square_, 10, 10, 1);
@@ -657,6 +673,60 @@ TEST_F(GraphicsTest, AbsentPicturesAndFramesOutOfRangeDrawNothing) {
   EXPECT_EQ(w, 200);
   EXPECT_EQ(h, 100);
   for (uint32_t p : px) ASSERT_EQ(p & 0xFFFFFFu, 0u);
+}
+
+// The benchmarks' switch: with it on, no draw call may touch the back buffer
+// or the window, whatever the viewport; off again, drawing is as before.
+TEST_F(GraphicsTest, SkippedDrawingLeavesBackBufferAndWindowAlone) {
+  auto shown_lit = [](int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(PlatformWindow());
+    if (!s || s->format->BytesPerPixel != 4 || x >= s->w || y >= s->h) {
+      ADD_FAILURE() << "no window surface at " << x << "," << y;
+      return false;
+    }
+    const Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
+    Uint8 r, g, b;
+    SDL_GetRGB(p, s->format, &r, &g, &b);
+    return r + g + b > 0;
+  };
+  DrawImage(square_, 10, 10);
+  Flip(0);
+  ASSERT_TRUE(shown_lit(15, 15));
+
+  SkipDrawing(true);
+  Cls();
+  SetViewport(0, 0, 200, 100);
+  DrawImage(square_, 50, 50);  // one to one
+  SetScale(1.5f, 1.5f);
+  DrawImage(square_, 70, 50);  // scaled
+  SetScale(1, 1);
+  SetRotation(30);
+  DrawImage(square_, 90, 50);  // turned
+  SetRotation(0);
+  SetBlend(LIGHTBLEND);
+  DrawImage(square_, 110, 50);
+  SetBlend(ALPHABLEND);
+  EXPECT_TRUE(Lit(15, 15)) << "Cls skipped";
+  for (int x : {55, 77, 95, 115}) EXPECT_FALSE(Lit(x, 55)) << "draw at " << x << " skipped";
+  SetViewport(0, 0, 100, 100);
+  SkipDrawing(false);
+  SetRotation(30);  // SDL's own path, under SDL's clip
+  DrawImage(square_, 150, 50);
+  SetRotation(0);
+  EXPECT_FALSE(Lit(150, 55)) << "the viewport set while skipping clips";
+  SetViewport(0, 0, 200, 100);
+  DrawImage(square_, 150, 50);
+  SkipDrawing(true);
+  Flip(0);
+  EXPECT_FALSE(shown_lit(155, 55)) << "Flip skipped";
+
+  SkipDrawing(false);
+  Flip(0);
+  EXPECT_TRUE(shown_lit(155, 55));
+  Cls();
+  EXPECT_FALSE(Lit(15, 15));
+  DrawImage(square_, 50, 50);
+  EXPECT_TRUE(Lit(55, 55));
 }
 
 TEST_F(GraphicsTest, PicturesStayDrawableAcrossDisplayChanges) {

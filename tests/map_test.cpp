@@ -24,6 +24,7 @@
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
+#include "tests/support/mapsounds.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -34,32 +35,16 @@ const std::vector<FakeMode> kModes = {{1366, 768, 32}, {1280, 768, 32}, {1024, 7
 constexpr int kSlot = 1;
 constexpr int kF3 = 114;
 
-// Sounds played in each map frame, recorded right after the map's show
-// routine (the music step clears them later in the frame).
-std::vector<std::pair<int, int>> g_sounds;  // map frame, sound id
-
-void show_map_recording() {
-  showadventuremap();
-  for (int id = 1; id <= 70; ++id)
-    if (SoundBank.played[id] == 1) g_sounds.emplace_back(MapState.map_frame, id);
-}
-
-std::vector<int> frames_of(int sound) {
-  std::vector<int> frames;
-  for (const auto& s : g_sounds)
-    if (s.second == sound) frames.push_back(s.first);
-  return frames;
-}
+using mapsounds::frames_of;
 
 class MapScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_sounds.clear();
     game.fake_desktop(1366, 768, kModes);
     // Display mode 3: a 1024 x 768 layout.
     game.write_settings({"1", "3", "280", "280", std::to_string(kSlot), "1", "-1"});
     ASSERT_TRUE(game.start());
-    screen_routine(SCREEN_MAP)->show = show_map_recording;
+    mapsounds::record();
     // Keep the other screens still, so a requested change only shows as its target.
     screen_routine(SCREEN_GAME)->inst = nullptr;
     screen_routine(SCREEN_STORY)->inst = nullptr;

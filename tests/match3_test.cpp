@@ -35,33 +35,24 @@
 #include "services/images.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"
+#include "tests/support/match3grid.h"
 
 namespace {
 
-using Cell = std::pair<int, int>;  // column k, row r
+using match3grid::Cell;
+using match3grid::cell_of;
+using match3grid::cx_of;
+using match3grid::cy_of;
+using match3grid::filler;
+using match3grid::item_at;
+using match3grid::item_at_point;
+using match3grid::runs_on_board;
+using match3grid::type_at;
 using Sets = std::map<Cell, int>;
 
 constexpr int kSlot = 2;
 constexpr int kLevel = 10;  // the first match-3 level, ordinal 1
 constexpr int kPlayFrame = 300;  // past frame 220, before the search frame 441
-
-int cx_of(int k) { return 163 + 70 * k; }
-int cy_of(int r) { return 17 + 70 * r; }
-
-// The no-move filler: kinds run along the diagonals, so no line holds three
-// of a kind and no swap of two neighbours makes one.
-int filler(int k, int r) { return ((k + r + 3) % 5) + 1; }
-
-int item_at_point(int x, int y) {
-  for (int i = 1; i <= MATCH3_ITEMS; ++i) {
-    const int t = Match3Board.item_type[i];
-    if (t >= 1 && t < 999 && Match3Board.item_x[i] == x && Match3Board.item_y[i] == y) return i;
-  }
-  return 0;
-}
-int item_at(int k, int r) { return item_at_point(cx_of(k), cy_of(r)); }
-int type_at(int k, int r) { return Match3Board.item_type[item_at(k, r)]; }
-int cell_of(int k, int r) { return (r - 1) * 9 + k; }
 
 int count_effects(int kind) {
   int n = 0;
@@ -73,19 +64,6 @@ int count_board_items() {
   int n = 0;
   for (int i = 1; i <= MATCH3_ITEMS; ++i) n += Match3Board.item_type[i] >= 1 && Match3Board.item_type[i] < 999;
   return n;
-}
-
-// The cells of every run of three in a line, found without the game's
-// routines.
-std::set<Cell> runs_on_board() {
-  std::set<Cell> runs;
-  for (int r = 1; r <= 9; ++r)
-    for (int k = 1; k <= 9; ++k) {
-      const int t = type_at(k, r);
-      if (k <= 7 && type_at(k + 1, r) == t && type_at(k + 2, r) == t) runs.insert({{k, r}, {k + 1, r}, {k + 2, r}});
-      if (r <= 7 && type_at(k, r + 1) == t && type_at(k, r + 2) == t) runs.insert({{k, r}, {k, r + 1}, {k, r + 2}});
-    }
-  return runs;
 }
 
 // The state the game screen and the minigame host give a match-3 level.
@@ -948,9 +926,7 @@ void show_match3_level() {
 // Full screen in a mode whose back buffer is the layout: 3 is 1024 x 768,
 // 2 is 1280 x 768.
 void start_full_screen(harness::Harness& game, int mode) {
-  game.fake_desktop(1366, 768,
-                    {{1366, 768, 32}, {1280, 768, 32}, {1024, 768, 32}, {1024, 600, 32}, {800, 600, 32}, {640, 480, 32}});
-  game.write_settings({"1", std::to_string(mode), "280", "280", "-1", "1", "-1"});
+  game.full_screen(mode, -1);
   ASSERT_TRUE(game.start());
   ScreenRoutine* screen = screen_routine(SCREEN_GAME);
   ASSERT_NE(screen, nullptr);

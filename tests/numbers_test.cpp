@@ -60,7 +60,12 @@ TEST(NumberFormats, FormatMss) {
       {599, U"9:59"}, {600, U"10:00"},  {3599, U"59:59"}, {3600, U"0:00"}, {3725, U"2:05"},
       {86399, U"59:59"}, {-1, U"0:00"}, {-3725, U"0:00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(format_mss(c.seconds), c.expected) << c.seconds;
+  Text kept = U"a longer text left from before";
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_mss(c.seconds), c.expected) << c.seconds;
+    format_mss_into(kept, c.seconds);  // replaces what it held
+    EXPECT_EQ(kept, c.expected) << c.seconds;
+  }
 }
 
 TEST(ScreenShakeUpdate, CounterFallsAndOffsetStaysInBounds) {

@@ -24,7 +24,7 @@
 
 namespace {
 
-using stoneplayer::column_x;
+using stonerig::column_x;
 using stonerig::Rig;
 
 class PlayedLevels : public ::testing::TestWithParam<int> {
@@ -52,8 +52,8 @@ TEST_P(PlayedLevels, EveryStoneGoes) {
   GameSession.game_frame = 0;
   int shots = 0, frame = 0;
   for (; frame < 60000 && !(StoneBoard.stones_left == 0 && GameSession.game_frame > 100); ++frame) {
-    if (stoneplayer::ready()) {
-      const stoneplayer::Choice choice = stoneplayer::choose(1);
+    if (stoneplayer::ready_to_shoot()) {
+      const stoneplayer::Choice choice = stoneplayer::choose();
       InputState.mouse_x = StoneBoard.board_x + column_x(choice.column);
       if (choice.swap) {
         InputState.mouse_hit_2 = 1;

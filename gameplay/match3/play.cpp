@@ -2,6 +2,7 @@
 
 #include "frame/display.h"
 #include "frame/settings.h"
+#include "gameplay/game.h"
 #include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/drawing.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-bool match3_level_running() {
-  const int level = GameSession.running_level;
-  return level >= 1 && level <= LEVEL_KIND_SLOTS && LevelCatalogue.level_kind[level] == LevelKind.match3;
-}
+bool match3_level_running() { return kind_of_level(GameSession.running_level) == LevelKind.match3; }
 
 }  // namespace
 

@@ -5,8 +5,11 @@
 // frame loop does without its wait for the timer. Compare with
 // BM_GraphicsBusyFrame from the same run:
 //   tolvaro_bench --benchmark_filter='Game|GraphicsBusyFrame'
-// The "logic" variant runs showgame under an empty viewport, so every draw
-// call returns at once: what is left is the frame's game logic.
+// Background 0 belongs to levels past 105 only: level 106 plays the sample
+// board of level 4, copied to the level file it reads (lvla85.lvl), so both
+// cases have the same board. The "logic" variant runs the same frame with
+// the platform's draw calls switched off (SkipDrawing): what is left is the
+// frame's game logic.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -26,6 +29,7 @@
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
+#include "platform/video.h"
 #include "services/backgrounds.h"
 #include "services/effects.h"
 #include "services/profiles.h"
@@ -54,6 +58,9 @@ struct GameFolder {
     setenv("XDG_DATA_HOME", (root / "xdg-data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root / "xdg-run").c_str(), 1);
     if (!write_sample_data(root / "program")) return;
+    const fs::path levels = root / "program" / "data" / "levelz";
+    fs::copy_file(levels / "lvla4.lvl", levels / "lvla85.lvl", fs::copy_options::overwrite_existing, ec);
+    if (ec) return;
     SetProgramFolder(root / "program");
     ok = startup();
   }
@@ -115,24 +122,25 @@ void GameFrame(benchmark::State& state, int level, bool storm, bool logic_only) 
   if (!EnterLevel(level)) return state.SkipWithError("no game");
   SeedRand(5);
   KeepBusy(storm);
+  int board_stones = 0;
+  for (int s = 1; s <= STONE_ENTRIES; ++s) board_stones += PlayerProfile.stone_type[1][s] > 0;
+  if (board_stones <= STONE_COLUMNS) return state.SkipWithError("no stones on the board");
+  SkipDrawing(logic_only);
   for (auto _ : state) {
     state.PauseTiming();
     KeepBusy(storm);
     state.ResumeTiming();
-    if (logic_only) {
-      FrameClock.frame_count += 1;
-      SetViewport(0, 0, 0, 0);
-      showgame();
-    } else {
-      Cls();
-      doall();
-      Flip(0);
-    }
+    Cls();
+    doall();
+    Flip(0);
   }
-  SetViewport(0, 0, Display.screen_width, Display.screen_height);
+  SkipDrawing(false);
+  if (ScreenState.screen_id != SCREEN_GAME || GameSession.won_counter != 0 || GameSession.lost_counter != 0)
+    state.SkipWithError("the level did not keep running");
+  state.counters["stones"] = board_stones;
   state.SetLabel("background " + std::to_string(GameBackground.number) + ", " + std::to_string(Display.screen_width) +
                  "x" + std::to_string(Display.screen_height) + (storm ? ", bolt and flash running" : "") +
-                 ", empty main-mode board" + (logic_only ? ", no drawing" : ""));
+                 ", main-mode board" + (logic_only ? ", no drawing" : ""));
 }
 
 void BM_GameFrameBackground0(benchmark::State& state) { GameFrame(state, 106, false, false); }

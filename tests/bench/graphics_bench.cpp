@@ -6,7 +6,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -18,7 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>  // jpeglib.h needs FILE
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -78,7 +77,7 @@ struct BenchFolder {
         p[1] = static_cast<uint8_t>(128 + 100 * std::cos(y * 0.03));
         p[2] = static_cast<uint8_t>((x ^ y) & 255);
       }
-    WriteJpeg(root / "bench_bg.jpg", w, h, rgb);
+    sampledata::write_jpeg(root / "bench_bg.jpg", w, h, rgb);
 
     // Parallax layers as the backgrounds have them: an opaque back layer,
     // then hills in front of it, clear above, opaque below, soft edges; for
@@ -120,30 +119,6 @@ struct BenchFolder {
         p[3] = static_cast<uint8_t>(a * 255);
       }
     sampledata::write_png(root / (name + std::to_string(layer) + ".png"), pic);
-  }
-
-  static void WriteJpeg(const fs::path& file, int w, int h, const std::vector<uint8_t>& rgb) {
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-      JSAMPROW row = const_cast<uint8_t*>(&rgb[static_cast<size_t>(c.next_scanline) * w * 3]);
-      jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
   }
 };
 

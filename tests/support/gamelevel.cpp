@@ -9,6 +9,7 @@
 #include "frame/popups.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
+#include "frontend/map.h"
 #include "gameplay/game.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/board.h"
@@ -22,6 +23,16 @@ namespace gamelevel {
 namespace {
 
 std::vector<FrameRecord> g_records;
+
+// Where the map puts its middle column for the layout width.
+int map_offset() {
+  switch (Display.screen_width) {
+    case 1366: return 146;
+    case 1280: return 103;
+    case 1024: return -25;
+    default: return 0;
+  }
+}
 
 void recording_showgame() {
   int before[71];
@@ -111,6 +122,44 @@ int GameLevel::run_until(const std::function<bool()>& pred, int limit) {
     if (pred()) break;
   }
   return n;
+}
+
+bool GameLevel::run_to_screen(int screen, int limit) {
+  auto entered = [screen] {
+    return ScreenState.screen_id == screen && ScreenState.fade_state == 1 &&
+           (screen != SCREEN_GAME || GameSession.game_frame == 1);
+  };
+  run_until(entered, limit);
+  return entered();
+}
+
+void GameLevel::click_at(int x, int y) {
+  game_.mouse_layout(x, y);
+  game_.click();
+  game_.step(1);
+}
+
+void GameLevel::open_game_menu(bool by_esc) {
+  if (by_esc) {
+    game_.key(27, true);
+    game_.step(1);
+    game_.key(27, false);
+  } else {
+    click_at(cx() - 437, height() - 50);
+  }
+  run_until([] { return PopupState.id == 298 && PopupState.level == 16; }, 30);
+}
+
+void GameLevel::click_map_level(int k) {
+  run_until([] { return MapState.map_frame > 60; }, 120);
+  const int page = (k - 1) / 15 + 1;
+  if (MapState.page != page) {
+    // The page's dot first, then the strip eases over.
+    click_at(cx() - 256 + 64 * page, height() - 50);
+    step(80);
+  }
+  const float next = MapState.scroll_x - (MapState.scroll_x - MapState.scroll_target) * 0.1f;
+  click_at(static_cast<int>(next + MapState.level_x[k]) + map_offset(), static_cast<int>(MapState.level_y[k]));
 }
 
 const std::vector<FrameRecord>& GameLevel::records() const { return g_records; }

@@ -42,6 +42,18 @@ class GameLevel {
   // ran; returns the frames run.
   int run_until(const std::function<bool()>& pred, int limit);
   int step(int n = 1) { return game_.step(n); }
+  // Runs until the screen has been entered (the game screen: until the
+  // level's first frame has run); false when it was not within limit frames.
+  bool run_to_screen(int screen, int limit = 60);
+
+  // A left click at a layout point, then one frame.
+  void click_at(int x, int y);
+  // The in-game menu opened by a fresh Esc press or by the pause button, and
+  // faded in.
+  void open_game_menu(bool by_esc);
+  // On the map: once the page strip has come to rest, a click on level k's
+  // button (after a click on its page's dot when another page shows).
+  void click_map_level(int k);
 
   // The records of the frames since enter() (cleared by clear_records()).
   const std::vector<FrameRecord>& records() const;

@@ -39,6 +39,7 @@
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/input.h"
+#include "platform/rand.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "platform/video.h"
@@ -329,6 +330,12 @@ void Harness::fake_desktop(int width, int height, const std::vector<FakeMode>& m
   SetFakeDesktop(width, height, modes);
 }
 
+void Harness::full_screen(int mode, int player) {
+  fake_desktop(1366, 768,
+               {{1366, 768, 32}, {1280, 768, 32}, {1024, 768, 32}, {1024, 600, 32}, {800, 600, 32}, {640, 480, 32}});
+  write_settings({"1", std::to_string(mode), "280", "280", std::to_string(player), "1", "-1"});
+}
+
 void Harness::run_captured(const std::function<void()>& body) {
   StdoutCapture capture;
   try {
@@ -343,6 +350,12 @@ bool Harness::start() {
   bool ok = false;
   run_captured([&] { ok = startup(); });
   started_ = ok && !ended_;
+  // The game seeds from the clock; a run replays the same draws unless
+  // TOLVARO_TEST_SEED asks for others.
+  if (started_) {
+    const char* seed = std::getenv("TOLVARO_TEST_SEED");
+    SeedRand(seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 20261226u);
+  }
   return started_;
 }
 

@@ -67,9 +67,14 @@ class Harness {
   void write_save_file(const std::string& name, const std::string& bytes);
   // Before start(): a pretended desktop and full-screen mode list (32 bit).
   void fake_desktop(int width, int height, const std::vector<FakeMode>& modes);
+  // Before start(): a 1366 x 768 desktop with all six modes and settings for
+  // full screen in display mode `mode` (3: 1024 x 768, where layout and
+  // back-buffer pixels are the same) with that current player (-1 none).
+  void full_screen(int mode = 3, int player = -1);
 
-  // Runs startup() with standard output captured; false when it failed or the
-  // program ended (ended() then tells).
+  // Runs startup() with standard output captured, then seeds the generator
+  // with a fixed value (TOLVARO_TEST_SEED when set), so a run replays its
+  // draws; false when it failed or the program ended (ended() then tells).
   bool start();
   bool started() const { return started_; }
   // After start(): back on the black start-up screen that comes before the

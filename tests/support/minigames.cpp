@@ -30,9 +30,7 @@ void show_minigame_level() {
 }  // namespace
 
 bool start(harness::Harness& game) {
-  game.fake_desktop(1366, 768,
-                    {{1366, 768, 32}, {1280, 768, 32}, {1024, 768, 32}, {1024, 600, 32}, {800, 600, 32}, {640, 480, 32}});
-  game.write_settings({"1", "3", "280", "280", "1", "1", "-1"});
+  game.full_screen(3, 1);
   if (!game.start()) return false;
   InputState.input_enabled = 1;
   Settings.current_player = 1;

@@ -3,11 +3,11 @@
 #include <png.h>
 #include <stdlib.h>
 
-#include <cstdio>  // jpeglib.h needs FILE
-#include <jpeglib.h>
-
+#include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "tools/sampledata/picture.h"
 
 namespace testpics {
 
@@ -139,38 +139,14 @@ bool write_png_palette(const fs::path& file, int w, int h, const std::vector<uin
 }
 
 bool write_jpeg(const fs::path& file, int w, int h, const Argb& pixels, int quality) {
-  FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) return false;
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  for (int c = 0; c < 3; ++c) {
-    cinfo.comp_info[c].h_samp_factor = 1;
-    cinfo.comp_info[c].v_samp_factor = 1;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p) {
+    rgb[p * 3] = R(pixels[p]);
+    rgb[p * 3 + 1] = G(pixels[p]);
+    rgb[p * 3 + 2] = B(pixels[p]);
   }
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const uint32_t* src = pixels.data() + static_cast<size_t>(cinfo.next_scanline) * w;
-    for (int x = 0; x < w; ++x) {
-      row[x * 3] = R(src[x]);
-      row[x * 3 + 1] = G(src[x]);
-      row[x * 3 + 2] = B(src[x]);
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  return std::fclose(f) == 0;
+  const std::vector<uint8_t> bytes = sampledata::encode_jpeg(w, h, rgb, {quality, true, false});
+  return !bytes.empty() && write_bytes(file, bytes);
 }
 
 std::vector<uint8_t> read_bytes(const fs::path& file) {

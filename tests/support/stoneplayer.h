@@ -1,22 +1,22 @@
-// A simple player of the main mode who looks at the settled board before
-// each shot: it aims where the held colour joins the biggest group, swaps
-// when only the preview colour would clear one, and keeps the stacks low.
+// A scripted player of the main mode who looks at the settled board before
+// each shot: it picks the column where the held colour makes the largest
+// group (or swaps when only the preview colour would clear one), keeps the
+// stacks low, cracks granite and does not bury a supergem. Used to play the
+// sample levels to their end, by the mode's frame or on the game screen.
 #pragma once
 
 namespace stoneplayer {
 
+// The column to shoot the held colour into and whether to swap first.
 struct Choice {
-  int column = 0;     // 0..9
-  bool swap = false;  // right click first
+  int column = 0;
+  bool swap = false;
 };
 
-// The board x of a column's centre.
-int column_x(int col);
+// The choice for the current player's board (slot 1).
+Choice choose();
 
-// The move for the stone the cannon holds, from the stone table of `slot`.
-Choice choose(int slot);
-
-// The cannon can take a shot or a swap this frame (the board has settled).
-bool ready();
+// Whether the cannon may shoot and the board has come to rest.
+bool ready_to_shoot();
 
 }  // namespace stoneplayer

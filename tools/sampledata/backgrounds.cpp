@@ -8,14 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>  // jpeglib.h needs FILE and size_t
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <jpeglib.h>
 #include <string>
 #include <vector>
 
 #include "tools/sampledata/backgrounds.h"
+#include "tools/sampledata/picture.h"
 #include "tools/sampledata/writers.h"
 
 namespace sampledata {
@@ -101,35 +101,8 @@ bool write_indexed_png(const fs::path& file, const Indexed& pic) {
   return write_bytes(file, out);
 }
 
-// Baseline JPEG without chroma subsampling, so flat areas decode close to
-// their colour.
-bool write_jpeg(const fs::path& file, int w, int h, const std::vector<uint8_t>& rgb) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 85, TRUE);
-  for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-  c.dct_method = JDCT_IFAST;
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(&rgb[static_cast<size_t>(c.next_scanline) * w * 3]);
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&c);
-  free(buffer);
-  return write_bytes(file, bytes);
-}
+// Without chroma subsampling, so flat areas decode close to their colour.
+constexpr JpegOptions kFlatJpeg{85, true, true};
 
 struct Theme {
   int number;
@@ -252,7 +225,7 @@ bool write_backgrounds(const fs::path& data) {
     // Background 5 keeps its sky as a JPEG, the others as PNG.
     if (t.number == 5) {
       sky_rgb(rgb, t, kLayoutWidth, kLayoutHeight);
-      if (!write_jpeg(folder / "1.jpg", kLayoutWidth, kLayoutHeight, rgb)) return false;
+      if (!write_jpeg(folder / "1.jpg", kLayoutWidth, kLayoutHeight, rgb, kFlatJpeg)) return false;
     } else {
       sky_layer(pic, t);
       if (!write_indexed_png(folder / "1.png", pic)) return false;
@@ -262,11 +235,11 @@ bool write_backgrounds(const fs::path& data) {
       if (!write_indexed_png(folder / (std::to_string(i) + ".png"), pic)) return false;
     }
     full_rgb(rgb, t);
-    if (!write_jpeg(folder / "full.jpg", kLayoutWidth, kLayoutHeight, rgb)) return false;
+    if (!write_jpeg(folder / "full.jpg", kLayoutWidth, kLayoutHeight, rgb, kFlatJpeg)) return false;
   }
   // A stray JPEG beside layer 2 of background 2: the PNG is the one taken.
   sky_rgb(rgb, kThemes[2], kDecoySize, kDecoySize);
-  if (!write_jpeg(data / "bg" / "bg2" / "2.jpg", kDecoySize, kDecoySize, rgb)) return false;
+  if (!write_jpeg(data / "bg" / "bg2" / "2.jpg", kDecoySize, kDecoySize, rgb, kFlatJpeg)) return false;
   light_picture(pic);
   return write_indexed_png(data / "bg" / "bg4" / "light.png", pic);
 }

@@ -4,8 +4,6 @@
 // generator stays quick.
 #include <cstdio>
 #include <cstdlib>
-// After <cstdio>: the header uses FILE.
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -73,40 +71,6 @@ void masonry(Picture& pic, int x0, int y0, int w, int h, const Colour& stone, in
   masonry(pic, x0, y0, w, h, stone, block_w, block_h, [](int, int) { return 1.0f; });
 }
 
-// Baseline JPEG through libjpeg (the door background is a JPEG picture).
-bool write_jpeg(const fs::path& file, const Picture& pic) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(pic.width);
-  cinfo.image_height = static_cast<JDIMENSION>(pic.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(pic.width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const uint8_t* src = &pic.rgba[static_cast<size_t>(cinfo.next_scanline) * pic.width * 4];
-    for (int x = 0; x < pic.width; ++x)
-      for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x) * 3 + c] = src[x * 4 + c];
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  if (bytes.empty()) {
-    std::printf("sampledata: cannot encode %s\n", file.string().c_str());
-    return false;
-  }
-  return write_bytes(file, bytes);
-}
 
 // The wall behind the boards, wide enough for the 1366 layout and darker
 // towards its edges. Never pure black: a picture without alpha would lose

@@ -46,4 +46,19 @@ float cover(float d, float soft = 1.0f);
 std::vector<uint8_t> encode_png(const Picture& pic);
 bool write_png(const std::filesystem::path& file, const Picture& pic);
 
+// Baseline JPEG of an opaque picture: from RGB rows (3 bytes a pixel) or
+// from a picture with its alpha dropped. full_chroma keeps the colour at
+// full resolution, so flat areas decode close to their colour; fast_dct
+// takes libjpeg's fast integer transform.
+struct JpegOptions {
+  int quality = 90;
+  bool full_chroma = false;
+  bool fast_dct = false;
+};
+std::vector<uint8_t> encode_jpeg(int w, int h, const std::vector<uint8_t>& rgb, const JpegOptions& options = {});
+std::vector<uint8_t> encode_jpeg(const Picture& pic, const JpegOptions& options = {});
+bool write_jpeg(const std::filesystem::path& file, int w, int h, const std::vector<uint8_t>& rgb,
+                const JpegOptions& options = {});
+bool write_jpeg(const std::filesystem::path& file, const Picture& pic, const JpegOptions& options = {});
+
 }  // namespace sampledata

@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-// jpeglib needs size_t and FILE declared first.
-#include <jpeglib.h>
-
 #include "tools/sampledata/picture.h"
 #include "tools/sampledata/writers.h"
 
@@ -32,34 +29,8 @@ struct Scene {
   }
 };
 
-bool write_jpeg(const fs::path& file, const Scene& scene) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = kSceneW;
-  cinfo.image_height = kSceneH;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&scene.rgb[static_cast<size_t>(cinfo.next_scanline) * kSceneW * 3]);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  std::free(buffer);
-  if (bytes.empty()) {
-    std::printf("sampledata: cannot encode %s\n", file.string().c_str());
-    return false;
-  }
-  return write_bytes(file, bytes);
+bool write_scene(const fs::path& file, const Scene& scene) {
+  return write_jpeg(file, kSceneW, kSceneH, scene.rgb, {85});
 }
 
 // The coast: evening sky, the sea, a beach and the jungle's edge.
@@ -141,8 +112,8 @@ Picture speaker_marker() {
 }  // namespace
 
 bool write_story(const fs::path& data) {
-  return write_jpeg(data / "bg" / "story" / "bg1.jpg", coast()) &&
-         write_jpeg(data / "bg" / "story" / "bg2.jpg", sanctum()) &&
+  return write_scene(data / "bg" / "story" / "bg1.jpg", coast()) &&
+         write_scene(data / "bg" / "story" / "bg2.jpg", sanctum()) &&
          write_png(data / "ui" / "dialog.png", dialog_panel()) &&
          write_png(data / "ui" / "speaker.png", speaker_marker());
 }

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-// jpeglib needs size_t and FILE declared first.
-#include <jpeglib.h>
-
 #include "tools/sampledata/picture.h"
 #include "tools/sampledata/writers.h"
 
@@ -30,39 +27,6 @@ uint8_t byte_of(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v,
 void set(Picture& pic, int x, int y, const Colour& c) {
   uint8_t* p = &pic.rgba[(static_cast<size_t>(y) * pic.width + x) * 4];
   p[0] = byte_of(c.r), p[1] = byte_of(c.g), p[2] = byte_of(c.b), p[3] = byte_of(c.a);
-}
-
-bool write_jpeg(const fs::path& file, const Picture& pic) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(pic.width) * pic.height * 3);
-  for (size_t i = 0, n = static_cast<size_t>(pic.width) * pic.height; i < n; ++i)
-    for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = pic.rgba[i * 4 + c];
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(pic.width);
-  cinfo.image_height = static_cast<JDIMENSION>(pic.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &rgb[static_cast<size_t>(cinfo.next_scanline) * pic.width * 3];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  std::free(buffer);
-  if (bytes.empty()) {
-    std::printf("sampledata: cannot encode %s\n", file.string().c_str());
-    return false;
-  }
-  return write_bytes(file, bytes);
 }
 
 // Out of the entrance: a morning sky, the jungle's edge and a meadow, where
@@ -202,7 +166,7 @@ Picture artifact(int i) {
 
 bool write_tent(const fs::path& data) {
   const fs::path dir = data / "artifacts";
-  if (!write_jpeg(dir / "tent1366.jpg", view()) || !write_png(dir / "tent1366.png", tent()) ||
+  if (!write_jpeg(dir / "tent1366.jpg", view(), {85}) || !write_png(dir / "tent1366.png", tent()) ||
       !write_png(dir / "hat.png", hat()))
     return false;
   for (int i = 1; i <= 21; ++i)
