@@ -102,6 +102,7 @@ SavedProfile read_profile(const std::string& bytes) {
   if (bytes.size() < kFields) return p;
   p.present = true;
   p.difficulty = int_at(bytes, 0);
+  p.stone_set = int_at(bytes, 4);
   p.play_mode = int_at(bytes, 8);
   p.current_level = int_at(bytes, 12);
   p.saved_game = int_at(bytes, 16);
@@ -119,6 +120,52 @@ SavedProfile read_profile(const std::string& bytes) {
   const int n = int_at(bytes, 29096);
   if (n > 0 && kFields + static_cast<size_t>(n) <= bytes.size()) p.name = bytes.substr(kFields, static_cast<size_t>(n));
   return p;
+}
+
+SavedProfile cleared_profile() {
+  SavedProfile p;
+  p.present = true;
+  p.difficulty = 3;
+  p.stone_set = 1;
+  p.highest_level = 1;
+  p.level_unlock[1] = 201;
+  return p;
+}
+
+std::string profile_bytes(const SavedProfile& p) {
+  std::string bytes(29100, '\0');
+  auto put = [&](size_t offset, int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[offset + static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  };
+  put(0, p.difficulty);
+  put(4, p.stone_set);
+  put(8, p.play_mode);
+  put(12, p.current_level);
+  put(16, p.saved_game);
+  put(20, 1);      // reserved, 1 after clearing
+  put(24, 3);      // reserved, 3 after clearing
+  put(28, -9999);  // player id of a cleared slot
+  put(32, p.saved_timebar);
+  put(36, p.level_seconds);
+  put(40, 1);  // reserved
+  put(44, p.score);
+  put(48, p.highest_level);
+  put(52, 1);  // reserved
+  for (int a = 1; a <= 21; ++a) put(92 + 4 * static_cast<size_t>(a - 1), p.artifact_state[a]);
+  for (int l = 1; l <= 200; ++l) {
+    put(296 + 8 * static_cast<size_t>(l - 1), p.level_stars[l]);
+    put(300 + 8 * static_cast<size_t>(l - 1), p.level_unlock[l]);
+  }
+  for (int t = 1; t <= 100; ++t) put(1896 + 4 * static_cast<size_t>(t - 1), p.tile_angle[t]);
+  for (int s = 1; s <= 500; ++s) put(7096 + 44 * static_cast<size_t>(s - 1) + 8, p.stone_type[s]);
+  put(29096, static_cast<int32_t>(p.name.size()));
+  return bytes + p.name;
+}
+
+std::string empty_best_times() {
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) bytes += std::string("\xff\xff\xff\xff", 4) + std::string(12, ' ');
+  return bytes;
 }
 
 }  // namespace pilot

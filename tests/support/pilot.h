@@ -62,6 +62,7 @@ class Pilot {
 // journey checks against what the screens show.
 struct SavedProfile {
   bool present = false;
+  int stone_set = 0;
   int difficulty = 0, play_mode = 0, current_level = 0, saved_game = 0;
   int saved_timebar = 0, level_seconds = 0, score = 0, highest_level = 0;
   int artifact_state[22] = {};
@@ -72,5 +73,11 @@ struct SavedProfile {
   std::string name;
 };
 SavedProfile read_profile(const std::string& bytes);
+// A cleared profile as the game makes it (difficulty 3, level 1 open).
+SavedProfile cleared_profile();
+// The bytes of a profile file with these fields, the rest as a cleared
+// profile has them; and the empty best-times file.
+std::string profile_bytes(const SavedProfile& p);
+std::string empty_best_times();
 
 }  // namespace pilot
