@@ -610,6 +610,16 @@ TEST(Journey, LevelsLeftWhileTheyRunComeBack) {
       ASSERT_TRUE(p.until([&] { return on(SCREEN_GAME) && GameSession.running_level == level; }, 60, "the level"));
     };
 
+    // Esc, and the in-game menu's button back to the map.
+    auto leave_to_map = [&] {
+      run->game().key(pilot::KEY_ESC, true);
+      p.frames(1);
+      run->game().key(pilot::KEY_ESC, false);
+      ASSERT_TRUE(p.until([] { return popup_open(298); }, 20, "the in-game menu"));
+      p.frames(16);
+      p.click_at(cx() + 110, cy() + 130);
+    };
+
     // Started, played a little and left through the in-game menu to the map.
     ASSERT_NO_FATAL_FAILURE(enter(false));
     ASSERT_TRUE(run->start_dialogs(level, 3));
@@ -619,12 +629,7 @@ TEST(Journey, LevelsLeftWhileTheyRunComeBack) {
     if (kind != LevelKind.ball) {
       EXPECT_FALSE(left.pieces.empty());
     }
-    run->game().key(pilot::KEY_ESC, true);
-    p.frames(1);
-    run->game().key(pilot::KEY_ESC, false);
-    ASSERT_TRUE(p.until([] { return popup_open(298); }, 20, "the in-game menu"));
-    p.frames(16);
-    p.click_at(cx() + 110, cy() + 130);
+    ASSERT_NO_FATAL_FAILURE(leave_to_map());
 
     // Resumed in the same run.
     ASSERT_NO_FATAL_FAILURE(enter(true));
@@ -651,12 +656,7 @@ TEST(Journey, LevelsLeftWhileTheyRunComeBack) {
     expect_resumed(quit, restarted, kind, GameSession.timebar, false);
 
     // Back to the map for the next kind; the level stays marked.
-    run->game().key(pilot::KEY_ESC, true);
-    p.frames(1);
-    run->game().key(pilot::KEY_ESC, false);
-    ASSERT_TRUE(p.until([] { return popup_open(298); }, 20, "the in-game menu"));
-    p.frames(16);
-    p.click_at(cx() + 110, cy() + 130);
+    ASSERT_NO_FATAL_FAILURE(leave_to_map());
   }
   report("resume", run->pilot());
 }
