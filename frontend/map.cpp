@@ -65,14 +65,6 @@ const TImage& star_image(int value, int slot) {
   return value == kGoldStarValue && slot == kGoldSlot ? MapImages.star_gold : MapImages.star;
 }
 
-int map_offset() {
-  switch (Display.screen_width) {
-    case 1366: return 146;
-    case 1280: return 103;
-    case 1024: return -25;
-    default: return 0;
-  }
-}
 
 int clamp_level(int level) { return std::clamp(level, 0, MAP_LEVEL_SLOTS); }
 
@@ -213,6 +205,15 @@ void save_current_player() {
 }
 
 }  // namespace
+
+int map_offset() {
+  switch (Display.screen_width) {
+    case 1366: return 146;
+    case 1280: return 103;
+    case 1024: return -25;
+    default: return 0;
+  }
+}
 
 void loadmapstuff() {
   MapImages.star = LoadIm(U"data\\map\\star1.png");

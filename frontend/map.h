@@ -51,3 +51,6 @@ void drawadventuremap();
 void adventuremap_buttons();
 void drawpreviewlevel();
 void reset_player_data_for_new_level();
+
+// Where the map puts its middle column for the layout width.
+int map_offset();

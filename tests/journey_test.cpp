@@ -64,14 +64,6 @@ bool no_popup() { return PopupState.level == 0; }
 
 // The map's rest place of a level's button: five columns 180 apart, three
 // rows 180 apart, the strip offset by the layout's width.
-int map_offset() {
-  switch (width()) {
-    case 1366: return 146;
-    case 1280: return 103;
-    case 1024: return -25;
-    default: return 0;
-  }
-}
 int level_button_x(int level) { return 180 * ((level - 1) % 5 + 1) + map_offset(); }
 int level_button_y(int level) { return 180 * (((level - 1) % 15) / 5 + 1); }
 

@@ -24,15 +24,6 @@ namespace {
 
 std::vector<FrameRecord> g_records;
 
-// Where the map puts its middle column for the layout width.
-int map_offset() {
-  switch (Display.screen_width) {
-    case 1366: return 146;
-    case 1280: return 103;
-    case 1024: return -25;
-    default: return 0;
-  }
-}
 
 void recording_showgame() {
   int before[71];
