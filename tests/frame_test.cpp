@@ -813,17 +813,6 @@ TEST(Doall, StattimeCountsOnlyNewTicks) {
   EXPECT_EQ(FrameClock.frames_this_second, 0);
 }
 
-// Number of pixels that are not black.
-int lit_pixels(const Harness& game) {
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  if (!game.back_buffer(px, w, h)) return -1;
-  int n = 0;
-  for (uint32_t p : px)
-    if (p & 0x00FFFFFF) ++n;
-  return n;
-}
-
 struct PauseCase {
   int screen;
   bool overlay;
@@ -843,10 +832,10 @@ TEST_P(PauseOverlay, DrawnAndClickedAwayExceptOnSplashAndLoading) {
   game.step(20);  // the start-up fade-in reaches full brightness
   ScreenState.screen_id = c.screen;
   game.step(1);
-  const int running = lit_pixels(game);
+  const int running = game.lit_pixels();
   AppState.pause_state = 1;
   game.step(1);
-  const int paused = lit_pixels(game);
+  const int paused = game.lit_pixels();
   if (c.overlay)
     EXPECT_GT(paused, running + 10000) << "the overlay is drawn";
   else

@@ -67,16 +67,6 @@ bool printed(const Harness& game, const std::string& line) {
   return std::find(game.output().begin(), game.output().end(), line) != game.output().end();
 }
 
-int lit_pixels(const Harness& game) {
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  if (!game.back_buffer(px, w, h)) return -1;
-  int n = 0;
-  for (uint32_t p : px)
-    if (p & 0x00FFFFFF) ++n;
-  return n;
-}
-
 // ---------------------------------------------------------------------------
 // Timing
 
@@ -99,7 +89,7 @@ TEST(SplashTiming, PagesFadeIntoEachOtherAndTheLoadingScreenHandsTheMenuOverBrig
     game.step(1);
     seen.push_back({ScreenState.screen_id, SplashPages.page, SplashPages.frame, ScreenState.fade_level,
                     ScreenState.fade_state, LoadScreen.frame});
-    lit.push_back(n >= 560 || n % 50 == 0 ? lit_pixels(game) : 0);
+    lit.push_back(n >= 560 || n % 50 == 0 ? game.lit_pixels() : 0);
   }
   // Page 1: frames 1..100, the request in its 100th frame, black by 116.
   for (int n = 1; n <= 100; ++n) {
@@ -411,10 +401,10 @@ TEST(SplashList, APagePictureThatDoesNotLoadShowsBlackWithoutALine) {
   EXPECT_TRUE(SplashPages.images[2]);
   for (const std::string& line : game.output()) EXPECT_EQ(line.find("missing.png"), std::string::npos) << line;
   game.step(30);
-  EXPECT_EQ(lit_pixels(game), 0);
+  EXPECT_EQ(game.lit_pixels(), 0);
   game.step(10 + 17 + 30);
   EXPECT_EQ(SplashPages.page, 2);
-  EXPECT_GT(lit_pixels(game), 200000);
+  EXPECT_GT(game.lit_pixels(), 200000);
   // The loading screen releases the pictures.
   game.step(30);
   ASSERT_EQ(ScreenState.screen_id, SCREEN_LOADING);

@@ -468,4 +468,14 @@ uint32_t Harness::pixel(int x, int y) const {
   return pixels[static_cast<size_t>(y) * w + x];
 }
 
+int Harness::lit_pixels() const {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!ReadBackBuffer(pixels, w, h)) return -1;
+  int n = 0;
+  for (uint32_t p : pixels)
+    if (p & 0x00FFFFFF) ++n;
+  return n;
+}
+
 }  // namespace harness

@@ -117,6 +117,8 @@ class Harness {
   // The back buffer after the last frame (0xAARRGGBB).
   bool back_buffer(std::vector<uint32_t>& pixels, int& width, int& height) const;
   uint32_t pixel(int x, int y) const;
+  // How many back-buffer pixels are not black; -1 when there is no back buffer.
+  int lit_pixels() const;
 
  private:
   void run_captured(const std::function<void()>& body);
