@@ -23,8 +23,6 @@ void MinimizeWindow(WindowHandle window);
 int WindowMinimizeCount();
 // First image of an .ico file as the window icon; 0 when it could not be read.
 int SetWindowIconFromFile(const Text& path, WindowHandle window);
-// The first image of an .ico file as pixels (PNG, 32-bit or 24-bit BMP entry).
-bool DecodeIconBytes(const std::vector<uint8_t>& bytes, Pixels& out);
 // Closes display and audio, then ends the process with exit code 0.
 [[noreturn]] void EndProgram();
 // Tests replace the process exit (the handler must not return).

@@ -21,6 +21,7 @@
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
+#include "platform/icon.h"
 #include "platform/system.h"
 #include "platform/video.h"
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/icon.h"
 #include "platform/system.h"
 #include "tests/fuzz/fuzz.h"
 

@@ -16,6 +16,7 @@
 #include "frame/settings.h"
 #include "platform/file.h"
 #include "platform/image.h"
+#include "platform/icon.h"
 #include "platform/system.h"
 #include "services/profiles.h"
 #include "tools/sampledata/sampledata.h"
