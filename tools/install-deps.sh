@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its tools and its tests need;
-# "install-deps.sh fuzz" adds clang and libFuzzer for tools/fuzz.sh.
+# "install-deps.sh fuzz" adds clang and libFuzzer for tools/fuzz.sh;
+# "install-deps.sh window" adds a virtual X display with screenshot and
+# input tools, for trying the game in a real window on a machine without one.
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev
-  libogg-dev libvorbis-dev
+  libogg-dev libvorbis-dev libsamplerate0-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+WINDOW_PACKAGES=(xvfb xauth x11-apps x11-utils xdotool imagemagick)
 if [ "${1:-}" = fuzz ]; then PACKAGES+=("${FUZZ_PACKAGES[@]}"); fi
+if [ "${1:-}" = window ]; then PACKAGES+=("${WINDOW_PACKAGES[@]}"); fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
