@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/picture.h"
 #include "platform/placement.h"
+#include "platform/probe.h"
 #include "platform/video.h"
 
 bool UseSoftwareInstead(const char* gl_renderer) {
@@ -57,6 +58,8 @@ struct DisplayData {
   int vsync = -1;
   int width = 0, height = 0;  // back buffer
   bool fullscreen = false;
+  bool window_manager = true;  // one answers full-screen requests
+  bool covering = false;       // full screen as a window over the display
   Uint32 ignore_focus_until = 0;
 };
 
@@ -87,6 +90,8 @@ std::vector<int> g_turn_spans;      // per row: the columns it covers
 bool g_own_drawing = true;
 bool g_skip_drawing = false;
 FakeDesktop g_fake;
+const GraphicsDevices* g_fake_devices = nullptr;
+int g_fake_window_manager = -1;
 char g_title[256] = "Tolvaro";
 
 // One diagnostic line with SDL's reason.
@@ -129,22 +134,24 @@ std::string GlRendererName() {
 }
 
 // Decides once per window between SDL's renderer for the window (kept with a
-// real GPU driver) and drawing in software; the line says which.
+// real GPU driver) and drawing in software; the line says which. Without a
+// graphics card no OpenGL renderer is made at all: Mesa's CPU rasteriser and
+// its compiler would stay loaded after being replaced.
 bool ChooseRenderer() {
   // The software window surface is the driver's own framebuffer: backed by
   // an OpenGL texture it would cost more per frame than all the drawing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool asked = hint && *hint;
-  const std::string asked_note = asked ? std::string(", as SDL_RENDER_DRIVER asks") : std::string();
-  if (asked && SDL_strcasecmp(hint, "software") == 0) {
+  const RendererPlan plan = PlanRenderer(hint, g_fake_devices ? *g_fake_devices : MachineGraphicsDevices());
+  const std::string asked_note = plan.asked ? std::string(", as SDL_RENDER_DRIVER asks") : std::string();
+  if (plan.software) {
     g_dd.software = true;
-    Print(("Renderer: software" + asked_note).c_str());
+    Print(("Renderer: software" + (plan.asked ? asked_note : std::string(", no graphics card found"))).c_str());
     return true;
   }
   const Uint32 vsync = g_dd.real_display ? SDL_RENDERER_PRESENTVSYNC : 0;
-  SDL_Renderer* r =
-      SDL_CreateRenderer(g_dd.window, -1, (asked ? 0 : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE | vsync);
+  SDL_Renderer* r = SDL_CreateRenderer(g_dd.window, -1,
+                                       (plan.asked ? 0 : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE | vsync);
   std::string line = "Renderer: software";
   if (r) {
     SDL_RendererInfo info{};
@@ -156,7 +163,8 @@ bool ChooseRenderer() {
       // SDL's software renderer for the window: ours gives its pixels sooner.
       SDL_DestroyRenderer(r);
       r = nullptr;
-    } else if (!asked && UseSoftwareInstead(gl.c_str())) {
+    } else if (!plan.asked && UseSoftwareInstead(gl.c_str())) {
+      // A card whose driver still draws on the CPU.
       SDL_DestroyRenderer(r);
       r = nullptr;
       line += ", in place of " + name + on;
@@ -223,30 +231,51 @@ bool SoftwareBackBuffer(int width, int height) {
   return true;
 }
 
-bool OpenWindow(int width, int height, bool fullscreen) {
-  Uint32 flags = SDL_WINDOW_SHOWN;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  g_dd.window = SDL_CreateWindow(g_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (!g_dd.window && fullscreen) {
-    flags &= ~static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP);
-    g_dd.window = SDL_CreateWindow(g_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+// Full screen as a borderless window over the whole display, for an X
+// display without a window manager.
+bool CoverDisplay() {
+  SDL_Rect b;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(g_dd.window)), &b) != 0) return false;
+  SDL_SetWindowBordered(g_dd.window, SDL_FALSE);
+  SDL_SetWindowPosition(g_dd.window, b.x, b.y);
+  SDL_SetWindowSize(g_dd.window, b.w, b.h);
+  g_dd.covering = true;
+  return true;
+}
+
+// Only the window's size and full-screen state change, so the renderer and
+// every picture texture stay valid.
+void ReshapeWindow(int width, int height, bool fullscreen) {
+  if (fullscreen) {
+    if (g_dd.window_manager) {
+      if (SDL_SetWindowFullscreen(g_dd.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        g_dd.covering = false;
+        return;
+      }
+    } else if (CoverDisplay()) {
+      return;
+    }
   }
+  SDL_SetWindowFullscreen(g_dd.window, 0);
+  if (g_dd.covering) SDL_SetWindowBordered(g_dd.window, SDL_TRUE);
+  g_dd.covering = false;
+  SDL_SetWindowSize(g_dd.window, width, height);
+  SDL_SetWindowPosition(g_dd.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// The one window of the run, made hidden so that it first shows in its
+// full-screen or window shape.
+bool OpenWindow(int width, int height, bool fullscreen) {
+  g_dd.window = SDL_CreateWindow(g_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                 SDL_WINDOW_HIDDEN);
   if (!g_dd.window) {
     Report("no window: ");
     return false;
   }
+  g_dd.window_manager = g_fake_window_manager >= 0 ? g_fake_window_manager == 1 : WindowManagerRuns(g_dd.window);
+  ReshapeWindow(width, height, fullscreen);
+  SDL_ShowWindow(g_dd.window);
   return true;
-}
-
-// Reuses the one window: only its size and full-screen state change, so the
-// renderer and every picture texture stay valid.
-void ReshapeWindow(int width, int height, bool fullscreen) {
-  if (fullscreen) {
-    if (SDL_SetWindowFullscreen(g_dd.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) return;
-  }
-  SDL_SetWindowFullscreen(g_dd.window, 0);
-  SDL_SetWindowSize(g_dd.window, width, height);
-  SDL_SetWindowPosition(g_dd.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 // Where the back buffer shows inside the window's drawable area: scaled to
@@ -390,7 +419,7 @@ int OpenGraphics(int width, int height, int depth, int hertz, int flags) {
     }
     g_dd.chosen = true;
   }
-  g_dd.fullscreen = (SDL_GetWindowFlags(g_dd.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  g_dd.fullscreen = (SDL_GetWindowFlags(g_dd.window) & SDL_WINDOW_FULLSCREEN) != 0 || g_dd.covering;
   SDL_SetWindowTitle(g_dd.window, g_title);
 
   if (g_dd.software) {
@@ -433,6 +462,7 @@ void CloseGraphics() {
   g_dd.software = false;
   g_dd.width = g_dd.height = 0;
   g_dd.fullscreen = false;
+  g_dd.covering = false;
   g_dd.vsync = -1;
 }
 
@@ -480,6 +510,9 @@ void SetFakeDesktop(int width, int height, const std::vector<FakeMode>& modes) {
 }
 
 void ClearFakeDesktop() { g_fake = FakeDesktop{}; }
+
+void SetFakeGraphicsDevices(const GraphicsDevices* devices) { g_fake_devices = devices; }
+void SetFakeWindowManager(int runs) { g_fake_window_manager = runs; }
 
 int GraphicsWidth() { return g_dd.width; }
 int GraphicsHeight() { return g_dd.height; }

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "platform/probe.h"
 #include "platform/video.h"
 #include "tests/support/pictures.h"
 
@@ -834,6 +838,165 @@ TEST_F(GraphicsTest, ModeExistsWhenListedAt32BitsOrFittingTheDesktop) {
   const int dw = DesktopWidth(), dh = DesktopHeight();
   EXPECT_GT(dw, 0);
   EXPECT_EQ(GraphicsModeExists(dw, dh, 32, 0), 1);
+}
+
+
+// ---- Renderer choice ------------------------------------------------------
+
+GraphicsDevices Devices(std::vector<GraphicsNode> nodes, bool nvidia = false) {
+  GraphicsDevices d;
+  d.known = true;
+  d.nodes = std::move(nodes);
+  d.nvidia = nvidia;
+  return d;
+}
+
+TEST(RendererPlan, TheHintWinsAndWithoutAGraphicsCardNoRendererIsAsked) {
+  const GraphicsDevices intel = Devices({{"card0", "i915"}, {"renderD128", "i915"}});
+  const GraphicsDevices none = Devices({});
+  struct Case {
+    const char* name;
+    const char* hint;
+    GraphicsDevices devices;
+    bool software, asked;
+  } cases[] = {
+      {"no devices at all", nullptr, none, true, false},
+      {"an Intel card", nullptr, intel, false, false},
+      {"an AMD card", "", Devices({{"renderD128", "amdgpu"}}), false, false},
+      {"NVIDIA's own driver without nodes", nullptr, Devices({}, true), false, false},
+      {"the firmware's display only", nullptr, Devices({{"card0", "simpledrm"}}), true, false},
+      {"a virtual GEM render node", nullptr, Devices({{"card0", "simpledrm"}, {"renderD128", "vgem"}}), true, false},
+      {"a server's display adapter", nullptr, Devices({{"card0", "ast"}, {"renderD128", "ast"}}), true, false},
+      {"a virtual machine's 3D card", nullptr, Devices({{"renderD128", "virtio_gpu"}}), false, false},
+      {"a display card without a render node", nullptr, Devices({{"card0", "i915"}}), true, false},
+      {"a render node whose driver is unreadable", nullptr, Devices({{"renderD128", ""}}), false, false},
+      {"a second, real card beside a virtual one", nullptr,
+       Devices({{"renderD128", "vgem"}, {"renderD129", "nouveau"}}), false, false},
+      {"devices not known (Windows)", nullptr, GraphicsDevices{}, false, false},
+      {"asked for software with a card", "software", intel, true, true},
+      {"asked for software, any case", "SOFTWARE", intel, true, true},
+      {"asked for OpenGL without a card", "opengl", none, false, true},
+      {"asked for Direct3D", "direct3d", GraphicsDevices{}, false, true},
+  };
+  for (const Case& c : cases) {
+    const RendererPlan plan = PlanRenderer(c.hint, c.devices);
+    EXPECT_EQ(plan.software, c.software) << c.name;
+    EXPECT_EQ(plan.asked, c.asked) << c.name;
+  }
+}
+
+TEST(RendererPlan, DevicesAreReadFromTheNodesAndTheirDrivers) {
+  namespace fs = std::filesystem;
+  testpics::TempDir root;
+  const fs::path& r = root.path();
+  auto node = [&](const char* name, const char* driver) {
+    fs::create_directories(r / "dev" / "dri");
+    testpics::write_bytes(r / "dev" / "dri" / name, {});
+    // As the kernel links them: the class entry is the node's folder under
+    // its device, whose driver link names the driver.
+    const fs::path device = r / "sys" / "devices" / "pci0" / name;
+    const fs::path entry = device / "drm" / name;
+    fs::create_directories(entry);
+    fs::create_directories(r / "sys" / "bus" / "drivers" / driver);
+    fs::create_directory_symlink(r / "sys" / "bus" / "drivers" / driver, device / "driver");
+    fs::create_directory_symlink(device, entry / "device");
+    fs::create_directories(r / "sys" / "class" / "drm");
+    fs::create_directory_symlink(entry, r / "sys" / "class" / "drm" / name);
+  };
+  GraphicsDevices d = ReadGraphicsDevices(r);
+  EXPECT_TRUE(d.known);
+  EXPECT_TRUE(d.nodes.empty());
+  EXPECT_FALSE(HasGraphicsCard(d)) << "no /dev/dri at all";
+
+  node("card0", "simpledrm");
+  d = ReadGraphicsDevices(r);
+  ASSERT_EQ(d.nodes.size(), 1u);
+  EXPECT_EQ(d.nodes[0].name, "card0");
+  EXPECT_EQ(d.nodes[0].driver, "simpledrm");
+  EXPECT_FALSE(HasGraphicsCard(d));
+
+  node("renderD128", "amdgpu");
+  d = ReadGraphicsDevices(r);
+  ASSERT_EQ(d.nodes.size(), 2u);
+  EXPECT_TRUE(HasGraphicsCard(d));
+
+  testpics::TempDir nv;
+  fs::create_directories(nv.path() / "dev");
+  testpics::write_bytes(nv.path() / "dev" / "nvidia0", {});
+  d = ReadGraphicsDevices(nv.path());
+  EXPECT_TRUE(d.nvidia);
+  EXPECT_TRUE(HasGraphicsCard(d));
+}
+
+// Without a graphics card and without the hint, the display opens on our
+// software drawing and no OpenGL library has been loaded into the process.
+TEST_F(GraphicsTest, WithoutAGraphicsCardNoOpenGlIsLoaded) {
+  CloseGraphics();
+  const GraphicsDevices none = Devices({{"card0", "simpledrm"}});
+  SetFakeGraphicsDevices(&none);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "", SDL_HINT_OVERRIDE);
+  std::vector<std::string> lines;
+  HoldPrints(&lines);
+  const int opened = OpenGraphics(200, 100, 0);
+  HoldPrints(nullptr);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+  SetFakeGraphicsDevices(nullptr);
+  ASSERT_EQ(opened, 1);
+  EXPECT_EQ(lines, std::vector<std::string>{"Renderer: software, no graphics card found"});
+  EXPECT_EQ(SDL_GL_GetProcAddress("glGetString"), nullptr) << "an OpenGL library is loaded";
+  SDL_RendererInfo info{};
+  ASSERT_EQ(SDL_GetRendererInfo(PlatformRenderer(), &info), 0);
+  EXPECT_NE(info.flags & SDL_RENDERER_SOFTWARE, 0u);
+  DrawImage(square_, 10, 10);
+  EXPECT_TRUE(Lit(15, 15));
+}
+
+// An X display without a window manager never answers a full-screen request:
+// the window itself covers the display, and goes back to a window on asking.
+TEST_F(GraphicsTest, WithoutAWindowManagerFullScreenCoversTheDisplay) {
+  CloseGraphics();
+  SetFakeWindowManager(0);
+  const int opened = OpenGraphics(640, 384, 32);
+  SetFakeWindowManager(-1);
+  ASSERT_EQ(opened, 1);
+  SDL_Window* w = PlatformWindow();
+  SDL_Rect bounds;
+  ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &bounds), 0);
+  int x = -1, y = -1, ww = 0, wh = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  SDL_GetWindowSize(w, &ww, &wh);
+  EXPECT_EQ(GraphicsIsFullscreen(), 1);
+  EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u) << "no request to a window manager";
+  EXPECT_EQ(x, bounds.x);
+  EXPECT_EQ(y, bounds.y);
+  EXPECT_EQ(ww, bounds.w);
+  EXPECT_EQ(wh, bounds.h);
+  EXPECT_EQ(GraphicsWidth(), 640);
+  // The back buffer shows in the middle of the display.
+  Background(255, 255, 255);
+  Flip(0);
+  SDL_Surface* shown = SDL_GetWindowSurface(w);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->w, bounds.w);
+  ASSERT_EQ(shown->h, bounds.h);
+  auto shown_at = [&](int px, int py) {
+    Uint8 r, g, b;
+    SDL_GetRGB(*reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(shown->pixels) + py * shown->pitch + px * 4),
+               shown->format, &r, &g, &b);
+    return r + g + b;
+  };
+  EXPECT_EQ(shown_at(bounds.w / 2, bounds.h / 2), 3 * 255);
+  int bx, by;
+  WindowToBackBuffer(bounds.w / 2, bounds.h / 2, bx, by);
+  EXPECT_NEAR(bx, 320, 1);
+  EXPECT_NEAR(by, 192, 1);
+
+  ASSERT_EQ(OpenGraphics(200, 100, 0), 1);
+  SDL_GetWindowSize(w, &ww, &wh);
+  EXPECT_EQ(GraphicsIsFullscreen(), 0);
+  EXPECT_EQ(ww, 200);
+  EXPECT_EQ(wh, 100);
+  CloseGraphics();  // the next window asks the display again
 }
 
 }  // namespace
