@@ -234,48 +234,13 @@ bool IsJpeg(const std::vector<uint8_t>& b) {
 
 // ---- Pictures ----------------------------------------------------------
 
-PictureFrame CutFrame(Pixels& px, int x0, int y0, int w, int h) {
+// A frame of w x h at (x0, y0) of the picture's pixels, as a view.
+PictureFrame ViewFrame(const PlatformImage& image, int across, int x0, int y0) {
   PictureFrame f;
-  if (w == px.width && h == px.height) {
-    f.rgba = std::move(px.rgba);  // the whole picture is the frame
-  } else {
-    f.rgba.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-      const uint32_t* src = px.rgba.data() + static_cast<size_t>(y0 + y) * px.width + x0;
-      std::copy(src, src + w, f.rgba.begin() + static_cast<size_t>(y) * w);
-    }
-  }
-  f.solid.resize(f.rgba.size());
-  int bx0 = w, by0 = h, bx1 = 0, by1 = 0;
-  int run_start = 0;
-  for (int y = 0; y < h; ++y) {
-    bool row_opaque = true;
-    for (int x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      const uint32_t a = f.rgba[i] >> 24;
-      f.solid[i] = a >= 128 ? 1 : 0;
-      row_opaque = row_opaque && a == 255;
-      if (a != 0) {
-        bx0 = std::min(bx0, x);
-        bx1 = std::max(bx1, x + 1);
-        by0 = std::min(by0, y);
-        by1 = y + 1;
-      }
-    }
-    if (!row_opaque) {
-      run_start = y + 1;
-    } else if (y + 1 - run_start > f.opaque_y1 - f.opaque_y0) {
-      f.opaque_y0 = run_start;
-      f.opaque_y1 = y + 1;
-    }
-  }
-  f.opaque = f.opaque_y0 == 0 && f.opaque_y1 == h;
-  if (bx1 > bx0) {
-    f.seen_x0 = bx0;
-    f.seen_y0 = by0;
-    f.seen_x1 = bx1;
-    f.seen_y1 = by1;
-  }
+  f.px = image.pixels.data() + static_cast<size_t>(y0) * across + x0;
+  f.pitch = across;
+  f.cover = Measure(f.px, image.width, image.height, f.pitch);
+  f.opaque = f.cover.opaque_y0 == 0 && f.cover.opaque_y1 == image.height;
   return f;
 }
 
@@ -299,12 +264,36 @@ TImage MakeImage(Pixels& px, int cell_w, int cell_h, int first, int count, int f
     image->handle_y = cell_h / 2.0f;
   }
   const int across = px.width / cell_w;
+  // The picture is kept as decoded; only rows of cells no frame uses are
+  // left out when they are many.
+  const int row0 = first / across, rows = (first + count - 1) / across + 1 - row0;
+  const size_t used = static_cast<size_t>(rows) * cell_h * px.width;
+  if (used * 4 < px.rgba.size() * 3) {
+    const auto from = px.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row0) * cell_h * px.width);
+    image->pixels.assign(from, from + static_cast<std::ptrdiff_t>(used));
+  } else {
+    image->pixels = std::move(px.rgba);
+  }
   image->frames.reserve(count);
   for (int k = 0; k < count; ++k) {
     const int cell = first + k;
-    image->frames.push_back(CutFrame(px, (cell % across) * cell_w, (cell / across) * cell_h, cell_w, cell_h));
+    image->frames.push_back(
+        ViewFrame(*image, px.width, (cell % across) * cell_w, (cell / across - row0) * cell_h));
   }
   return image;
+}
+
+// The frame's overlap mask, made on first use.
+const std::vector<uint8_t>& SolidMask(const PlatformImage& image, PictureFrame& f) {
+  if (f.solid.empty()) {
+    f.solid.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+      const uint32_t* row = f.px + static_cast<size_t>(y) * f.pitch;
+      uint8_t* out = f.solid.data() + static_cast<size_t>(y) * image.width;
+      for (int x = 0; x < image.width; ++x) out[x] = (row[x] >> 24) >= 128 ? 1 : 0;
+    }
+  }
+  return f.solid;
 }
 
 }  // namespace
@@ -384,8 +373,8 @@ int ImagesCollide(const TImage& a, float ax, float ay, int aframe, const TImage&
   constexpr double kMaxSamples = 4.0 * 1024 * 1024;
   const double area = static_cast<double>(x_end - x_start) * (y_end - y_start);
   const int step = area > kMaxSamples ? static_cast<int>(std::ceil(std::sqrt(area / kMaxSamples))) : 1;
-  const PictureFrame& fa = a->frames[aframe];
-  const PictureFrame& fb = b->frames[bframe];
+  const std::vector<uint8_t>& sa = SolidMask(*a, a->frames[aframe]);
+  const std::vector<uint8_t>& sb = SolidMask(*b, b->frames[bframe]);
   const FrameMap ma = InvertPlacement(pa, a->width, a->height);
   const FrameMap mb = InvertPlacement(pb, b->width, b->height);
   const double aw = a->width, ah = a->height, bw = b->width, bh = b->height;
@@ -397,9 +386,9 @@ int ImagesCollide(const TImage& a, float ax, float ay, int aframe, const TImage&
     double bu = mb.u_x * cx + mb.u_y * cy + mb.u_0, bv = mb.v_x * cx + mb.v_y * cy + mb.v_0;
     for (int x = x_start; x < x_end; x += step, au += sau, av += sav, bu += sbu, bv += sbv) {
       if (!(au >= 0 && au < aw && av >= 0 && av < ah)) continue;
-      if (!fa.solid[static_cast<size_t>(av) * a->width + static_cast<size_t>(au)]) continue;
+      if (!sa[static_cast<size_t>(av) * a->width + static_cast<size_t>(au)]) continue;
       if (!(bu >= 0 && bu < bw && bv >= 0 && bv < bh)) continue;
-      if (fb.solid[static_cast<size_t>(bv) * b->width + static_cast<size_t>(bu)]) return 1;
+      if (sb[static_cast<size_t>(bv) * b->width + static_cast<size_t>(bu)]) return 1;
     }
   }
   return 0;

@@ -94,7 +94,7 @@ TEST(OwnBlits, PicturesSkipOnlyWhatCannotChange) {
       pic[static_cast<size_t>(y) * w + x] =
           ((y >= 4 && y < 6) ? 0xFF000000u : (rng() & 0xFF000000u)) | (rng() & 0xFFFFFFu);
   for (int x = 0; x < w; ++x) pic[4 * w + x] = pic[5 * w + x] = 0xFF000000u | (rng() & 0xFFFFFFu);  // opaque rows
-  const Coverage c = Measure(pic.data(), w, h);
+  const Coverage c = Measure(pic.data(), w, h, w);
   EXPECT_EQ(c.seen_x0, 0);
   EXPECT_EQ(c.seen_x1, w);
   EXPECT_EQ(c.seen_y0, 2);
@@ -109,7 +109,7 @@ TEST(OwnBlits, PicturesSkipOnlyWhatCannotChange) {
       want = ours;
       const int px = -2, py = 9;  // rows 7.. fall outside the buffer's bottom
       const BlitTarget t{ours.data(), bw, 1, 0, 15, bh};
-      BlitPicture(t, pic.data(), w, h, c, px, py, op.op, look.mod);
+      BlitPicture(t, pic.data(), w, w, h, c, px, py, op.op, look.mod);
       for (int y = 0; y < h; ++y) {
         const int by = py + y;
         if (by < 0 || by >= bh) continue;

@@ -558,8 +558,11 @@ class OwnDrawingTest : public GraphicsTest {
     size_t differ = 0, first = 0;
     for (size_t i = 0; i < ours.size(); ++i)
       if (ours[i] != sdl[i] && differ++ == 0) first = i;
+    int worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+      for (int sh = 0; sh < 24; sh += 8) worst = std::max(worst, std::abs(static_cast<int>((ours[i] >> sh) & 255) - static_cast<int>((sdl[i] >> sh) & 255)));
     EXPECT_EQ(differ, 0u) << "first at " << first % 200 << "," << first / 200 << ": ours " << std::hex << ours[first]
-                          << ", SDL's " << sdl[first];
+                          << ", SDL's " << sdl[first] << std::dec << " (" << differ << " pixels, worst " << worst << ")";
   }
 
   std::vector<std::pair<const char*, TImage>> pictures_;
@@ -608,6 +611,75 @@ TEST_F(OwnDrawingTest, EveryDrawGivesSdlsPixels) {
           };
           ExpectSame(Drawn(true, draw), Drawn(false, draw));
         }
+}
+
+// Turned sprites, our loop against SDL's software renderer over a table of
+// angles, scales and mirrors, each drawn in every look, with handles,
+// frames, pictures and clip viewports taking turns among the cases, three
+// sprites a case (one poking out of the back buffer).
+TEST_F(OwnDrawingTest, TurnedSpritesGiveSdlsPixels) {
+  // Three cells of 23 x 17, each a soft disc off the middle: clear margins
+  // of unequal widths on every side.
+  std::mt19937 rng(21);
+  const int cw = 23, ch = 17;
+  testpics::Argb sheet(static_cast<size_t>(cw) * 3 * ch);
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw * 3; ++x) {
+      const float d = std::hypot(static_cast<float>(x % cw) - 9.0f, static_cast<float>(y) - 9.5f);
+      const int a = d < 4 ? 255 : d < 7.5f ? static_cast<int>((7.5f - d) * 70) : 0;
+      sheet[static_cast<size_t>(y) * cw * 3 + x] = argb(rng() & 255, rng() & 255, rng() & 255, a);
+    }
+  ASSERT_TRUE(testpics::write_png_rgba(dir_->path() / "own_cells.png", cw * 3, ch, sheet));
+  SetAutoMidHandle(1);
+  const TImage smooth = LoadAnimImage(U"own_cells.png", cw, ch, 0, 3);
+  const TImage sharp = LoadAnimImage(U"own_cells.png", cw, ch, 0, 3, MASKEDIMAGE);
+  SetAutoMidHandle(0);
+  ASSERT_TRUE(smooth && sharp);
+  const TImage pictures[] = {smooth, sharp};
+  const float handles[][2] = {{11.5f, 8.5f}, {0, 0}, {3, 15}, {-6, 20}};
+  const int views[][4] = {{0, 0, 200, 100}, {60, 25, 70, 45}, {0, 0, 95, 100}};
+  const float angles[] = {1, 17.5f, 45, 90, 135.25f, 180, -33, 270, 359.9f, -90, 0};
+  const float scales[][2] = {{1, 1}, {0.6f, 0.6f}, {1.7f, 1.7f}, {1.3f, 0.8f}, {-1, 1}, {1, -1.4f}, {-2, -2}};
+  struct Look {
+    const char* name;
+    int blend, r, g, b;
+    float alpha;
+  } looks[] = {{"plain", ALPHABLEND, 255, 255, 255, 1},
+               {"faded", ALPHABLEND, 160, 160, 160, 1},
+               {"tinted", ALPHABLEND, 230, 120, 40, 0.6f},
+               {"added", LIGHTBLEND, 255, 200, 100, 0.8f}};
+  int n = 0;
+  for (const float angle : angles)
+    for (const auto& scale : scales)
+      for (const Look& look : looks) {
+        if (angle == 0 && scale[0] > 0 && scale[1] > 0) continue;  // neither turned nor mirrored
+        const TImage& pic = pictures[n % 2];
+        const float* handle = handles[(n / 2) % 4];
+        const int* view = views[(n / 3) % 3];
+        const int frame = (n / 5) % 3;
+        const float x = 40.0f + static_cast<float>(n % 7) * 17.3f, y = 30.0f + static_cast<float>(n % 5) * 11.6f;
+        ++n;
+        SCOPED_TRACE(testing::Message() << "angle " << angle << ", scale " << scale[0] << "," << scale[1] << ", "
+                                        << look.name << ", " << (pic == smooth ? "smoothed" : "unsmoothed")
+                                        << ", handle " << handle[0] << "," << handle[1] << ", frame " << frame
+                                        << ", view " << view[0] << "," << view[1] << " " << view[2] << "x" << view[3]
+                                        << ", at " << x << "," << y);
+        auto draw = [&] {
+          SetImageHandle(pic, handle[0], handle[1]);
+          SetViewport(view[0], view[1], view[2], view[3]);
+          SetBlend(look.blend);
+          SetColor(look.r, look.g, look.b);
+          SetAlpha(look.alpha);
+          SetScale(scale[0], scale[1]);
+          SetRotation(angle);
+          DrawImage(pic, x, y, frame);
+          DrawImage(pic, 200 - x, 100 - y, (frame + 1) % 3);
+          DrawImage(pic, 3, 98, (frame + 2) % 3);  // poking out at the bottom left
+          ResetState();
+          SetViewport(0, 0, 200, 100);
+        };
+        ExpectSame(Drawn(true, draw), Drawn(false, draw));
+      }
 }
 
 TEST_F(OwnDrawingTest, AFadedSceneOfManySpritesGivesSdlsPixels) {

@@ -207,22 +207,42 @@ void DrawSprites(const TImage& sheet, const std::vector<Sprite>& sprites) {
   SetRotation(0);
 }
 
-// 2000 scaled sprites; the argument is the share of them also rotated.
+// 2000 scaled sprites; the first argument is the share of them also turned,
+// the second their look: plain, faded (the screen fade's grey) or tinted
+// and half seen. Each is given against the unturned sprites of its look
+// and the plain busy frame of the run.
+double g_busy_frame_ms = 0;  // the plain busy frame of this run, for the ratios
+const char* const kSpriteLooks[] = {"plain", "faded", "tinted"};
+double g_unturned_ms[3] = {0, 0, 0};
+
 void BM_GraphicsDraw2000Sprites(benchmark::State& state) {
   if (!OpenSoftware(1024, 768)) return state.SkipWithError("no display");
   SetAutoMidHandle(1);
   TImage sheet = LoadAnimImage(U"bench_sprites.png", 32, 32, 0, 8);
   SetAutoMidHandle(0);
   if (!sheet) return state.SkipWithError("no sprites");
+  const int look = static_cast<int>(state.range(1));
   const std::vector<Sprite> sprites = MakeSprites(2000, static_cast<int>(state.range(0)), 7);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     Cls();
+    if (look == 1) SetColor(160, 160, 160);
+    if (look == 2) {
+      SetColor(230, 140, 60);
+      SetAlpha(0.6f);
+    }
     DrawSprites(sheet, sprites);
+    SetColor(255, 255, 255);
+    SetAlpha(1);
     FinishDrawing();
   }
-  state.SetLabel(std::to_string(state.range(0)) + "% rotated");
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+  if (state.range(0) == 0) g_unturned_ms[look] = ms;
+  if (g_unturned_ms[look] > 0) state.counters["x unturned"] = ms / g_unturned_ms[look];
+  if (g_busy_frame_ms > 0) state.counters["x busy"] = ms / g_busy_frame_ms;
+  state.SetLabel(std::to_string(state.range(0)) + "% turned, " + kSpriteLooks[look]);
 }
-BENCHMARK(BM_GraphicsDraw2000Sprites)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Two 128 x 128 frames on the same centre: two rings (their bands meet in
 // the first rows tested), or a ring around a disc in its hole (no shared
@@ -265,7 +285,6 @@ const FrameKind kFrames[] = {
     {"1024x600 showing 1366x768 (mode 4)", 1024, 600, 1366, 768, false},
     {"800x600 window, fading", 800, 600, 1024, 768, true},
 };
-double g_busy_frame_ms = 0;  // the plain busy frame of this run, for the ratios
 
 void DrawBusyFrame(const FrameKind& kind, const TImage* layers, const TImage& sheet,
                    const std::vector<Sprite>& sprites) {
@@ -309,6 +328,11 @@ void BM_GraphicsBusyFrame(benchmark::State& state) {
   state.SetLabel(kind.label);
 }
 BENCHMARK(BM_GraphicsBusyFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GraphicsDraw2000Sprites)
+    ->ArgsProduct({{0, 50, 100}, {0, 1, 2}})
+    ->ArgNames({"turned", "look"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The draw calls of the plain busy frame on SDL's OpenGL renderer, as main
 // thread CPU: what the game spends queuing a frame for a graphics card (here
