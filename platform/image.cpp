@@ -17,7 +17,8 @@
 
 namespace {
 
-bool g_auto_mid_handle = false;
+// Per thread: start-up loaders run side by side, each switching it as it needs.
+thread_local bool g_auto_mid_handle = false;
 
 // Pictures beyond this are refused rather than allocated. 16 M pixels is
 // twice a strip of seven full-width 1366 x 768 pages, and already 64 MB and

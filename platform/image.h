@@ -13,6 +13,7 @@ using TImage = std::shared_ptr<PlatformImage>;
 constexpr int MASKEDIMAGE = 2, FILTEREDIMAGE = 4;
 TImage LoadImage(const Text& path, int flags = -1);
 TImage LoadAnimImage(const Text& path, int cell_w, int cell_h, int first, int count, int flags = -1);
+// For the pictures this thread loads from now on.
 void SetAutoMidHandle(int on);
 int GetAutoMidHandle();
 void SetImageHandle(const TImage& image, float x, float y);
