@@ -246,7 +246,9 @@ PictureFrame ViewFrame(const PlatformImage& image, int across, int x0, int y0) {
 }
 
 bool LoadPixels(const Text& path, int flags, Pixels& px) {
-  if (!DecodePictureFile(path, px)) return false;
+  bool decoded = false;
+  if (!TakeDecodedAhead(path, px, decoded)) decoded = DecodePictureFile(path, px);
+  if (!decoded) return false;
   // Pictures without an alpha channel use pure black as their see-through colour.
   if ((flags & MASKEDIMAGE) && !px.has_alpha) {
     for (uint32_t& p : px.rgba)

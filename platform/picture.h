@@ -44,6 +44,10 @@ struct PlatformImage {
   ~PlatformImage();  // releases the textures (graphics.cpp)
 };
 
+// The pixels DecodeAhead decoded for this path, once: true when there were
+// some to take (decoded says whether decoding succeeded).
+bool TakeDecodedAhead(const Text& path, Pixels& px, bool& decoded);
+
 // The frame's texture on the current renderer, made when missing; nullptr
 // when no display is open.
 SDL_Texture* FrameTexture(PlatformImage& image, int frame);

@@ -509,6 +509,35 @@ TEST_F(ImageTest, CellsOfASheetDrawAndCollideAsPicturesOfTheirOwn) {
   EXPECT_FALSE(sheet_cells->frames[0].solid.empty()) << "made by the tests";
 }
 
+TEST_F(ImageTest, PicturesDecodedAheadAreTakenOnceByTheirLoad) {
+  auto colour_of = [&](const TImage& image, int frame) {
+    Cls();
+    DrawImage(image, 0, 0, frame);
+    return At(1, 1);
+  };
+  ASSERT_TRUE(testpics::write_png_rgba(File("ahead_red.png"), 4, 4, testpics::filled(4, 4, argb(255, 0, 0))));
+  testpics::Argb two = testpics::filled(8, 4, argb(0, 0, 255));
+  testpics::fill_rect(two, 8, 4, 0, 4, 4, argb(255, 255, 0));
+  ASSERT_TRUE(testpics::write_png_rgba(File("ahead_two.png"), 8, 4, two));
+  DecodeAhead({U"ahead_red.png", U"ahead_two.png", U"ahead_missing.png"});
+  TImage cells = LoadAnimImage(U"ahead_two.png", 4, 4, 0, 2);
+  TImage red = LoadImage(U"ahead_red.png");
+  EXPECT_FALSE(LoadImage(U"ahead_missing.png"));
+  ASSERT_TRUE(red && cells);
+  EXPECT_EQ(ImageFrames(cells), 2);
+  EXPECT_EQ(colour_of(cells, 1), (Rgb{255, 255, 0}));
+  EXPECT_EQ(colour_of(red, 0), (Rgb{255, 0, 0}));
+  // Taken once: the next load reads the file as it is now.
+  ASSERT_TRUE(testpics::write_png_rgba(File("ahead_red.png"), 4, 4, testpics::filled(4, 4, argb(0, 255, 0))));
+  EXPECT_EQ(colour_of(LoadImage(U"ahead_red.png"), 0), (Rgb{0, 255, 0}));
+  // What nothing took is dropped by the next call, not kept for a later load.
+  DecodeAhead({U"ahead_red.png"});
+  DecodeAhead({U"ahead_two.png"});
+  ASSERT_TRUE(testpics::write_png_rgba(File("ahead_red.png"), 4, 4, testpics::filled(4, 4, argb(0, 0, 255))));
+  EXPECT_EQ(colour_of(LoadImage(U"ahead_red.png"), 0), (Rgb{0, 0, 255}));
+  EXPECT_TRUE(LoadImage(U"ahead_two.png"));
+}
+
 // ---- ImagesCollide ----------------------------------------------------------
 
 class CollideTest : public ImageTest {

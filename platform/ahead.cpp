@@ -1,0 +1,58 @@
+// Pictures decoded ahead of their loading, side by side.
+#include <future>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/picture.h"
+
+namespace {
+
+struct Ahead {
+  Text path;
+  std::future<std::pair<bool, Pixels>> pixels;
+};
+
+std::mutex g_mutex;
+std::vector<Ahead> g_ahead;
+
+}  // namespace
+
+void DecodeAhead(const std::vector<Text>& paths) {
+  std::vector<Ahead> started;
+  for (const Text& path : paths) {
+    Ahead a;
+    a.path = path;
+    a.pixels = std::async(std::launch::async, [path] {
+      std::pair<bool, Pixels> out;
+      out.first = DecodePictureFile(path, out.second);
+      return out;
+    });
+    started.push_back(std::move(a));
+  }
+  std::vector<Ahead> dropped;  // waited for outside the lock, as they are destroyed
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    dropped.swap(g_ahead);
+    g_ahead = std::move(started);
+  }
+}
+
+bool TakeDecodedAhead(const Text& path, Pixels& px, bool& decoded) {
+  std::future<std::pair<bool, Pixels>> pixels;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto it = g_ahead.begin(); it != g_ahead.end(); ++it) {
+      if (it->path != path) continue;
+      pixels = std::move(it->pixels);
+      g_ahead.erase(it);
+      break;
+    }
+  }
+  if (!pixels.valid()) return false;
+  std::pair<bool, Pixels> got = pixels.get();
+  decoded = got.first;
+  if (decoded) px = std::move(got.second);
+  return true;
+}
