@@ -961,7 +961,9 @@ TEST(RendererPlan, DevicesAreReadFromTheNodesAndTheirDrivers) {
   namespace fs = std::filesystem;
   testpics::TempDir root;
   const fs::path& r = root.path();
+  // False where the system makes no symbolic links for us (Windows).
   auto node = [&](const char* name, const char* driver) {
+    std::error_code ec;
     fs::create_directories(r / "dev" / "dri");
     testpics::write_bytes(r / "dev" / "dri" / name, {});
     // As the kernel links them: the class entry is the node's folder under
@@ -970,33 +972,35 @@ TEST(RendererPlan, DevicesAreReadFromTheNodesAndTheirDrivers) {
     const fs::path entry = device / "drm" / name;
     fs::create_directories(entry);
     fs::create_directories(r / "sys" / "bus" / "drivers" / driver);
-    fs::create_directory_symlink(r / "sys" / "bus" / "drivers" / driver, device / "driver");
-    fs::create_directory_symlink(device, entry / "device");
     fs::create_directories(r / "sys" / "class" / "drm");
-    fs::create_directory_symlink(entry, r / "sys" / "class" / "drm" / name);
+    fs::create_directory_symlink(r / "sys" / "bus" / "drivers" / driver, device / "driver", ec);
+    if (!ec) fs::create_directory_symlink(device, entry / "device", ec);
+    if (!ec) fs::create_directory_symlink(entry, r / "sys" / "class" / "drm" / name, ec);
+    return !ec;
   };
   GraphicsDevices d = ReadGraphicsDevices(r);
   EXPECT_TRUE(d.known);
   EXPECT_TRUE(d.nodes.empty());
   EXPECT_FALSE(HasGraphicsCard(d)) << "no /dev/dri at all";
+  {
+    testpics::TempDir nv;
+    fs::create_directories(nv.path() / "dev");
+    testpics::write_bytes(nv.path() / "dev" / "nvidia0", {});
+    const GraphicsDevices n = ReadGraphicsDevices(nv.path());
+    EXPECT_TRUE(n.nvidia);
+    EXPECT_TRUE(HasGraphicsCard(n));
+  }
 
-  node("card0", "simpledrm");
+  if (!node("card0", "simpledrm")) GTEST_SKIP() << "no symbolic links on this system";
   d = ReadGraphicsDevices(r);
   ASSERT_EQ(d.nodes.size(), 1u);
   EXPECT_EQ(d.nodes[0].name, "card0");
   EXPECT_EQ(d.nodes[0].driver, "simpledrm");
   EXPECT_FALSE(HasGraphicsCard(d));
 
-  node("renderD128", "amdgpu");
+  ASSERT_TRUE(node("renderD128", "amdgpu"));
   d = ReadGraphicsDevices(r);
   ASSERT_EQ(d.nodes.size(), 2u);
-  EXPECT_TRUE(HasGraphicsCard(d));
-
-  testpics::TempDir nv;
-  fs::create_directories(nv.path() / "dev");
-  testpics::write_bytes(nv.path() / "dev" / "nvidia0", {});
-  d = ReadGraphicsDevices(nv.path());
-  EXPECT_TRUE(d.nvidia);
   EXPECT_TRUE(HasGraphicsCard(d));
 }
 
