@@ -645,7 +645,7 @@ int ChildMain(const std::string& mode, const char* folder) {
   return 0;
 }
 
-const char* kRendererArgs[] = {"", "opengl", "software"};  // the game's choice; what SDL picks by itself
+const char* kRendererArgs[] = {"", "opengl"};  // the game's choice; what SDL picks by itself
 const char* kVideoArgs[] = {"offscreen", "x11"};  // x11 needs DISPLAY (an Xvfb will do)
 
 bool VideoAvailable(int video) { return video == 0 || getenv("DISPLAY") != nullptr; }
@@ -701,7 +701,7 @@ void BM_GameStartupToFirstFrame(benchmark::State& state) {
   state.SetLabel(std::string(kVideoArgs[video]) + (run.first_run ? ", first run, " : ", later run, ") + line);
 }
 BENCHMARK(BM_GameStartupToFirstFrame)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
@@ -746,7 +746,7 @@ void BM_GameMemoryPerScreen(benchmark::State& state) {
   if (g_plain_mb > 0) state.counters["most x plain SDL"] = most / g_plain_mb;
   state.SetLabel("MB resident; " + RendererLine(r.output));
 }
-BENCHMARK(BM_GameMemoryPerScreen)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_GameMemoryPerScreen)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
