@@ -133,6 +133,18 @@ void load_cursor() {
   if (UiImages.cursor) SetImageHandle(UiImages.cursor, 0, 0);
 }
 
+// The splash pages' pictures, decoded ahead for instintro, which reads the
+// list again and says what it has to say about it.
+void decode_splash_pages() {
+  std::vector<std::string> unsaid;
+  HoldPrints(&unsaid);
+  readintrosettings();
+  HoldPrints(nullptr);
+  std::vector<Text> pictures;
+  for (int p = 1; p <= SplashPages.count; ++p) pictures.push_back(U"data\\branding\\" + SplashPages.file[p]);
+  DecodeAhead(pictures);
+}
+
 // loadmaingraphics in its order; each fills records of its own.
 void (*const kMainGraphics[])() = {load_cursor,     loadfonts,       reload_texts,          loadpuzzlestuff,
                                     loadballstuff,   loadeffects,     loadmenustuff,         loadmapstuff,
@@ -200,17 +212,22 @@ bool startup() {
   FrameClock.fps_timer = CreateTimer(1);
   FrameClock.level_timer = CreateTimer(1);
   KeepLargeBlocksApart();
-  makepath();
-  loadall();
+  // The sounds and pictures read neither the saved state nor the display:
+  // they load beside both (a first run writes its files meanwhile).
   PreloadGuard guard;
+  // Only before any display exists: pictures the loaders replace hold no
+  // texture that the display being opened could be using.
+  if (GraphicsWidth() == 0) {
+    std::vector<void (*)()> jobs{decode_splash_pages};
+    jobs.insert(jobs.end(), std::begin(kMainGraphics), std::end(kMainGraphics));
+    g_pictures.start(jobs, kPreloadThreads);
+  }
   // SDL starts its audio part on this thread; initsound's own OpenAudio then does nothing.
   OpenAudio();
   const bool sounds_aside = AudioAvailable() != 0;
   if (sounds_aside) g_sounds.start({initsound});
-  // Only before any display exists: pictures the loaders replace hold no
-  // texture that the display being opened could be using.
-  if (GraphicsWidth() == 0)
-    g_pictures.start({std::begin(kMainGraphics), std::end(kMainGraphics)}, kPreloadThreads);
+  makepath();
+  loadall();
   checkvideo();
   instgraphic();
   if (!sounds_aside) initsound();
@@ -253,6 +270,7 @@ void instmain() {
   // The first splash page is entered directly, without a fade-out.
   instintro(1);
   // What start-up decoded and dropped goes back to the system.
+  DropDecodedAhead();
   ReturnFreeMemory();
 }
 

@@ -31,12 +31,14 @@ void DecodeAhead(const std::vector<Text>& paths) {
     });
     started.push_back(std::move(a));
   }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (Ahead& a : started) g_ahead.push_back(std::move(a));
+}
+
+void DropDecodedAhead() {
   std::vector<Ahead> dropped;  // waited for outside the lock, as they are destroyed
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    dropped.swap(g_ahead);
-    g_ahead = std::move(started);
-  }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  dropped.swap(g_ahead);
 }
 
 bool TakeDecodedAhead(const Text& path, Pixels& px, bool& decoded) {

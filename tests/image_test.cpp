@@ -530,12 +530,13 @@ TEST_F(ImageTest, PicturesDecodedAheadAreTakenOnceByTheirLoad) {
   // Taken once: the next load reads the file as it is now.
   ASSERT_TRUE(testpics::write_png_rgba(File("ahead_red.png"), 4, 4, testpics::filled(4, 4, argb(0, 255, 0))));
   EXPECT_EQ(colour_of(LoadImage(U"ahead_red.png"), 0), (Rgb{0, 255, 0}));
-  // What nothing took is dropped by the next call, not kept for a later load.
+  // Calls add up; what nothing took is dropped, not kept for a later load.
   DecodeAhead({U"ahead_red.png"});
   DecodeAhead({U"ahead_two.png"});
+  EXPECT_TRUE(LoadImage(U"ahead_two.png"));
+  DropDecodedAhead();
   ASSERT_TRUE(testpics::write_png_rgba(File("ahead_red.png"), 4, 4, testpics::filled(4, 4, argb(0, 0, 255))));
   EXPECT_EQ(colour_of(LoadImage(U"ahead_red.png"), 0), (Rgb{0, 0, 255}));
-  EXPECT_TRUE(LoadImage(U"ahead_two.png"));
 }
 
 // ---- ImagesCollide ----------------------------------------------------------
