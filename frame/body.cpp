@@ -73,9 +73,9 @@ void draw_pause_overlay() {
   if (InputState.mouse_hit_1 == 1) AppState.pause_state = -1;
 }
 
-// Start-up loading that runs on worker threads while the display opens:
-// the sound effects, and the start-up pictures, texts and fonts, loader by
-// loader on several threads. No loader touches the display or another's
+// Start-up work that runs on worker threads while the display opens: the
+// saved state, the sound effects, and the start-up pictures, texts and
+// fonts, loader by loader on several threads. No loader touches the display or another's
 // records; what each prints is held and printed where the work used to
 // stand, loader by loader in their order, so the lines keep their order.
 class Preload {
@@ -117,15 +117,18 @@ class Preload {
   std::vector<std::thread> workers_;
 };
 
-Preload g_sounds, g_pictures;
+Preload g_saved, g_sounds, g_pictures;
 
 // Whatever ends start-up early, no worker is left running.
 struct PreloadGuard {
   ~PreloadGuard() {
+    g_saved.finish();
     g_sounds.finish();
     g_pictures.finish();
   }
 };
+
+
 
 void load_cursor() {
   UiImages.cursor = LoadIm(U"data\\UI\\cursor.png");
@@ -227,7 +230,11 @@ bool startup() {
   const bool sounds_aside = AudioAvailable() != 0;
   if (sounds_aside) g_sounds.start({initsound});
   makepath();
-  loadall();
+  // The saved state is read (or written, on a first run) beside the video
+  // system's start, which takes a while on a real display.
+  g_saved.start({loadall});
+  StartVideo();
+  g_saved.finish();
   checkvideo();
   instgraphic();
   if (!sounds_aside) initsound();

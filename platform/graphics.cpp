@@ -299,6 +299,12 @@ void SkipDrawing(bool on) {
   if (!on) ApplyClip();  // the viewport may have changed meanwhile
 }
 
+void StartVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+  PlatformSetHints();
+  SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
 bool PlatformInitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   PlatformSetHints();

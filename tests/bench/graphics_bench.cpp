@@ -35,6 +35,7 @@
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/rand.h"
+#include "platform/timer.h"
 #include "platform/video.h"
 #include "services/profiles.h"
 #include "tools/sampledata/picture.h"
@@ -615,8 +616,14 @@ int ChildMain(const std::string& mode, const char* folder) {
   if (mode == "plain") return PlainSdlMain(begun);
   SetProgramFolder(folder);
   if (!startup()) return 2;
-  run_frame();  // the first frame is presented at its end
+  // The frame loop's first pass, timed when its frame is presented (before
+  // the loop's wait for the next tick).
+  Cls();
+  get_input();
+  doall();
+  Flip(1);
   const double first_frame = NowMs();
+  WaitTimer(FrameClock.frame_timer);
   std::string report;
   if (mode == "startup") {
     report = std::to_string(first_frame - begun);
@@ -650,6 +657,13 @@ const char* kVideoArgs[] = {"offscreen", "x11"};  // x11 needs DISPLAY (an Xvfb 
 
 bool VideoAvailable(int video) { return video == 0 || getenv("DISPLAY") != nullptr; }
 
+// The middle one of some times (the machine is shared: a few runs are slow).
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // The plain SDL program of this run, per video driver: its start-up and resident set.
 double g_plain_startup_ms[2] = {0, 0};
 double g_plain_mb = 0;
@@ -659,16 +673,17 @@ double g_plain_mb = 0;
 void BM_PlainSdlStartup(benchmark::State& state) {
   const int video = static_cast<int>(state.range(0));
   if (!VideoAvailable(video)) return state.SkipWithError("no DISPLAY");
-  double total = 0, mb = 0;
+  std::vector<double> times;
+  double mb = 0;
   for (auto _ : state) {
     const ChildResult r = RunChild({"plain", "", kVideoArgs[video]});
     if (!r.ok) return state.SkipWithError("SDL did not start");
     double ms = 0;
     std::sscanf(r.report.c_str(), "%lf %lf", &ms, &mb);
     state.SetIterationTime(ms / 1e3);
-    total += ms;
+    times.push_back(ms);
   }
-  g_plain_startup_ms[video] = total / state.iterations();
+  g_plain_startup_ms[video] = Median(times);
   if (video == 0) g_plain_mb = mb;
   state.counters["ms to first frame"] = g_plain_startup_ms[video];
   state.counters["MB held"] = mb;
@@ -677,7 +692,7 @@ void BM_PlainSdlStartup(benchmark::State& state) {
 BENCHMARK(BM_PlainSdlStartup)->DenseRange(0, 1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // Start-up to the first presented frame with the sample data, as the game
-// measures it from main: arguments renderer (the game's choice, or OpenGL
+// measures it from main (the middle of seven runs): arguments renderer (the game's choice, or OpenGL
 // as SDL picks by itself), video driver, and 1 for a first run each time
 // (no save folder yet) or 0 for later runs.
 void BM_GameStartupToFirstFrame(benchmark::State& state) {
@@ -685,17 +700,17 @@ void BM_GameStartupToFirstFrame(benchmark::State& state) {
   if (!VideoAvailable(video)) return state.SkipWithError("no DISPLAY");
   const ChildRun run{"startup", kRendererArgs[state.range(0)], kVideoArgs[video], state.range(2) == 1};
   if (!RunChild(run).ok) return state.SkipWithError("the game did not start");
-  double total = 0;
+  std::vector<double> times;
   std::string line;
   for (auto _ : state) {
     const ChildResult r = RunChild(run);
     if (!r.ok) return state.SkipWithError("the game did not start");
     const double ms = std::stod(r.report);
     state.SetIterationTime(ms / 1e3);
-    total += ms;
+    times.push_back(ms);
     line = RendererLine(r.output);
   }
-  const double ms = total / state.iterations();
+  const double ms = Median(times);
   state.counters["ms to first frame"] = ms;
   if (g_plain_startup_ms[video] > 0) state.counters["x plain SDL"] = ms / g_plain_startup_ms[video];
   state.SetLabel(std::string(kVideoArgs[video]) + (run.first_run ? ", first run, " : ", later run, ") + line);
