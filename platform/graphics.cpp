@@ -609,6 +609,22 @@ bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) {
 
 namespace {
 
+// The software back buffer as our loops draw into it, within the clip.
+BlitTarget ClippedBackBuffer(SDL_Surface* fb) {
+  BlitTarget t{static_cast<uint32_t*>(fb->pixels), fb->pitch / 4, 0, 0, fb->w, fb->h};
+  t.clip_x0 = std::max(0, g_ds.clip.x);
+  t.clip_y0 = std::max(0, g_ds.clip.y);
+  t.clip_x1 = std::min(fb->w, g_ds.clip.x + g_ds.clip.w);
+  t.clip_y1 = std::min(fb->h, g_ds.clip.y + g_ds.clip.h);
+  return t;
+}
+
+// The drawing colour with the alpha as a byte.
+BlitMod DrawingMod(int a8) {
+  return BlitMod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
+                 static_cast<uint8_t>(a8)};
+}
+
 // The frame smoothed to w x h exactly as SDL's software renderer scales it
 // before blending (its own stretch, on the whole frame); the last two sizes
 // drawn are kept, since a picture is mostly drawn at one size.
@@ -660,16 +676,11 @@ bool DrawOwnCopy(PlatformImage& image, int frame, const Placement& p, SDL_BlendM
   PictureFrame& f = image.frames[frame];
   const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
   const int w = static_cast<int>(p.w), h = static_cast<int>(p.h);
-  BlitTarget t{static_cast<uint32_t*>(fb->pixels), fb->pitch / 4, 0, 0, fb->w, fb->h};
-  t.clip_x0 = std::max(0, g_ds.clip.x);
-  t.clip_y0 = std::max(0, g_ds.clip.y);
-  t.clip_x1 = std::min(fb->w, g_ds.clip.x + g_ds.clip.w);
-  t.clip_y1 = std::min(fb->h, g_ds.clip.y + g_ds.clip.h);
+  const BlitTarget t = ClippedBackBuffer(fb);
   const BlitOp op = mode == SDL_BLENDMODE_NONE  ? BlitOp::kCopy
                     : mode == SDL_BLENDMODE_ADD ? BlitOp::kAdd
                                                 : BlitOp::kBlend;
-  const BlitMod mod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
-                    static_cast<uint8_t>(a8)};
+  const BlitMod mod = DrawingMod(a8);
   if (w == image.width && h == image.height) {
     BlitPicture(t, f.px, f.pitch, w, h, f.cover, x, y, op, mod);
     return true;
@@ -708,11 +719,7 @@ bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_Blen
     src_h = h;
     cover = s->cover;
   }
-  BlitTarget t{static_cast<uint32_t*>(fb->pixels), fb->pitch / 4, 0, 0, fb->w, fb->h};
-  t.clip_x0 = std::max(0, g_ds.clip.x);
-  t.clip_y0 = std::max(0, g_ds.clip.y);
-  t.clip_x1 = std::min(fb->w, g_ds.clip.x + g_ds.clip.w);
-  t.clip_y1 = std::min(fb->h, g_ds.clip.y + g_ds.clip.h);
+  const BlitTarget t = ClippedBackBuffer(fb);
   TurnPlacement turn;
   turn.x = static_cast<int>(p.x);
   turn.y = static_cast<int>(p.y);
@@ -723,8 +730,7 @@ bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_Blen
   turn.angle = p.angle;
   turn.flip_x = p.flip_x;
   turn.flip_y = p.flip_y;
-  const BlitMod mod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
-                    static_cast<uint8_t>(a8)};
+  const BlitMod mod = DrawingMod(a8);
   BlitTurned(t, src, pitch, src_w, src_h, cover, turn, mode == SDL_BLENDMODE_ADD ? BlitOp::kAdd : BlitOp::kBlend, mod);
   return true;
 }
