@@ -738,11 +738,14 @@ void BM_GameIdleLoopCpu(benchmark::State& state) {
 BENCHMARK(BM_GameIdleLoopCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The resident set on every screen with the sample data (each entered
-// through the screen switch and run 100 frames), against a plain SDL program's.
+// through the screen switch and run 100 frames), against a plain SDL
+// program's: arguments renderer and video driver, as for the start-up.
 void BM_GameMemoryPerScreen(benchmark::State& state) {
   const char* renderer = kRendererArgs[state.range(0)];
+  const int video = static_cast<int>(state.range(1));
+  if (!VideoAvailable(video)) return state.SkipWithError("no DISPLAY");
   ChildResult r;
-  for (auto _ : state) r = RunChild({"screens", renderer});
+  for (auto _ : state) r = RunChild({"screens", renderer, kVideoArgs[video]});
   if (!r.ok) return state.SkipWithError("the game did not run");
   double most = 0;
   size_t at = 0;
@@ -759,9 +762,13 @@ void BM_GameMemoryPerScreen(benchmark::State& state) {
   }
   state.counters["most"] = most;
   if (g_plain_mb > 0) state.counters["most x plain SDL"] = most / g_plain_mb;
-  state.SetLabel("MB resident; " + RendererLine(r.output));
+  state.SetLabel(std::string("MB resident, ") + kVideoArgs[video] + ", " + RendererLine(r.output));
 }
-BENCHMARK(BM_GameMemoryPerScreen)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_GameMemoryPerScreen)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 
