@@ -28,6 +28,7 @@
 #include "platform/memory.h"
 #include "platform/rand.h"
 #include "platform/system.h"
+#include "platform/worker.h"
 #include "services/effects.h"
 #include "services/fonts.h"
 #include "services/images.h"
@@ -86,7 +87,7 @@ class Preload {
     next_ = 0;
     threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(jobs_.size()));
     for (unsigned i = 0; i < threads; ++i)
-      workers_.emplace_back([this] {
+      workers_.push_back(WorkerThread([this] {
         for (size_t job; (job = next_++) < jobs_.size();) {
           // Each starts as the loaders find it in turn: centred handles on.
           SetAutoMidHandle(1);
@@ -94,7 +95,7 @@ class Preload {
           jobs_[job]();
           HoldPrints(nullptr);
         }
-      });
+      }));
   }
   // Waits for the work and prints its lines; false when it was never started.
   bool finish() {
