@@ -10,6 +10,7 @@
 #include "gameplay/game.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 
 ScreenStateRecord ScreenState;
 
@@ -38,6 +39,8 @@ void enter_target() {
   }
   const ScreenRoutine* entry = screen_routine(ScreenState.target_screen);
   if (entry && entry->inst) entry->inst(ScreenState.target_arg);
+  // The pictures the screen released go back to the system.
+  ReturnFreeMemory();
 }
 
 }  // namespace

@@ -6,24 +6,9 @@
 #include <malloc.h>
 #endif
 
-namespace {
-
-// Pictures of 128 x 1024 pixels and more; smaller blocks stay in the heap,
-// where allocating them costs less.
-constexpr int kLargeBlock = 512 * 1024;
-
-}  // namespace
-
-void KeepLargeBlocksApart() {
-#if defined(__GLIBC__)
-  // A fixed threshold: glibc would otherwise raise it as large blocks are
-  // freed, and keep the next ones in the heap.
-  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
-#endif
-}
-
 void ReturnFreeMemory() {
 #if defined(__GLIBC__)
+  // Also the free pages between blocks still in use, in every thread's heap.
   malloc_trim(0);
 #endif
 }
