@@ -215,6 +215,7 @@ bool startup() {
   FrameClock.frame_timer = CreateTimer(50);
   FrameClock.fps_timer = CreateTimer(1);
   FrameClock.level_timer = CreateTimer(1);
+  KeepLargeBlocksApart();
   // The sounds and pictures read neither the saved state nor the display:
   // they load beside both (a first run writes its files meanwhile).
   PreloadGuard guard;
