@@ -1,5 +1,6 @@
 // The mixer, driven by hand (MixAudio) so every sample is known: WAV fixtures
 // carry exact PCM values, Ogg fixtures are sines checked by level and pitch.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "platform/audio.h"
 #include "platform/file.h"
+#include "tests/support/pictures.h"
 #include "tests/support/soundfiles.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +113,7 @@ constexpr int kToneFrames = 22050;
 constexpr int kLongSeconds = 11;
 constexpr int kLongRate = 22050;
 
+testpics::TempDir* g_dir = nullptr;
 fs::path g_root;
 Bytes g_tone_ogg;
 OggPages g_tone_pages;
@@ -162,9 +165,9 @@ int SoundEnd(const Pcm& p) {
 class AudioTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/tolvaro-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    g_root = tmpl;
+    g_dir = new testpics::TempDir();
+    g_root = g_dir->path();
+    ASSERT_FALSE(g_root.empty());
     Put("sfx/dc.wav", wav16(Constant(kDcFrames, 10000), 1, 44100));
     Put("sfx/ramp.wav", wav16(Ramp(kRampFrames), 1, 44100));
     Pcm stereo;
@@ -190,8 +193,8 @@ class AudioTest : public ::testing::Test {
     SetProgramFolder(g_root);
   }
   static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(g_root, ec);
+    delete g_dir;
+    g_dir = nullptr;
   }
   void SetUp() override {
     CloseAudio();
@@ -861,7 +864,7 @@ TEST_F(AudioTest, NothingIsSafe) {
 
 TEST_F(AudioTest, DummyDeviceMixesInItsCallback) {
   SetManualMix(false);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   OpenAudio();
   ASSERT_EQ(AudioAvailable(), 1);
   OpenAudio();  // a second open keeps the device

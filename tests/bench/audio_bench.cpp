@@ -43,7 +43,7 @@ struct AudioFolder {
     // A two-second effect followed by a random tail of 1, 10 and 100 MB.
     const ts::Bytes clean = ts::encode_ogg(ts::sine(96000, 48000, 440, 0.4), 1, 48000);
     std::mt19937 random(7);
-    for (int mb : {1, 10, 100}) {
+    for (int mb : {0, 1, 10, 100}) {
       ts::Bytes file = clean;
       file.resize(clean.size() + (static_cast<size_t>(mb) << 20));
       for (size_t i = clean.size(); i < file.size(); ++i) file[i] = static_cast<uint8_t>(random());
@@ -107,8 +107,8 @@ void BM_AudioLoadEffect(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioLoadEffect)->Arg(44100)->Arg(48000)->Arg(22050)->Arg(96000)->Unit(benchmark::kMillisecond);
 
-// A valid two-second effect followed by 1, 10 or 100 MB of random bytes, as
-// an effect and as music.
+// A valid two-second effect followed by 1, 10 or 100 MB of random bytes (0:
+// the file alone), as an effect and as music.
 void BM_AudioLoadDamagedTail(benchmark::State& state) {
   if (!Folder().ok) return state.SkipWithError("no sounds");
   SetProgramFolder(Folder().root);
@@ -119,12 +119,15 @@ void BM_AudioLoadDamagedTail(benchmark::State& state) {
     if (!s) return state.SkipWithError("load failed");
     benchmark::DoNotOptimize(s);
   }
-  state.SetLabel(std::to_string(state.range(0)) + " MB tail, " + (flags ? "music" : "effect"));
+  state.SetLabel((state.range(0) ? std::to_string(state.range(0)) + " MB tail, " : std::string("no tail, ")) +
+                 (flags ? "music" : "effect"));
 }
 BENCHMARK(BM_AudioLoadDamagedTail)
+    ->Args({0, 0})
     ->Args({1, 0})
     ->Args({10, 0})
     ->Args({100, 0})
+    ->Args({0, 1})
     ->Args({100, 1})
     ->Unit(benchmark::kMillisecond);
 
