@@ -306,6 +306,33 @@ TEST_F(Help, APageBelowOneShowsPageOne) {
 // ---------------------------------------------------------------------------
 // Demonstrations
 
+// The pool runs once a frame under the help (besides the map's own run), and
+// once more on the pages that spawn effects of their own: pages 2 and 4 to 8,
+// over their whole cycle.
+TEST_F(Help, TheAnimatedPagesRunTheEffectsOnceMoreEveryFrame) {
+  // A flare ages 5 a run and never dies of a slow frame.
+  auto runs_in_next_frame = [&] {
+    int slot = 0;
+    game.call([&] { slot = addeff(10, 10, EffectKind::bomb_flare, 0, 0); });
+    EffectPool.age[slot] = 0;
+    game.step(1);
+    EXPECT_EQ(EffectPool.kind[slot], EffectKind::bomb_flare);
+    return EffectPool.age[slot] / 5;
+  };
+  const int map_runs = runs_in_next_frame();
+  ASSERT_GE(map_runs, 1);
+  for (int page = 1; page <= HELP_PAGES; ++page) {
+    const bool animated = page == 2 || (page >= 4 && page <= 8);
+    open_all_pages(page);
+    for (int k : {20, 100, help_last_frame(page) - 2}) {
+      jump_to(k);
+      EXPECT_EQ(runs_in_next_frame(), map_runs + 1 + (animated ? 1 : 0)) << "page " << page << " frame " << k + 1;
+    }
+    PopupState.level = 0;
+    game.step(1);
+  }
+}
+
 // Page 2: each cycle picks one of five groups of three anew; the two resting
 // stones stand where that group has them.
 TEST_F(Help, PageTwoPicksANewGroupEveryCycle) {
