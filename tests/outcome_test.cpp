@@ -142,6 +142,34 @@ TEST_F(Outcome, ClosingTheDifficultyDialogLiftsABarBelow150) {
   }
 }
 
+// The window's close button while the dialog is open: the quit dialog takes
+// its place, and refused it gives the difficulty dialog back; the level
+// waits for it and runs at the difficulty chosen there.
+TEST_F(Outcome, AfterARefusedQuitTheDifficultyDialogComesBack) {
+  level.enter(2, 3);
+  level.run_until([] { return PopupState.level == 16; }, 80);
+  ASSERT_EQ(PopupState.id, POPUP_DIFFICULTY);
+  game.close_request();
+  level.step(1);
+  ASSERT_EQ(PopupState.id, POPUP_QUIT);
+  level.run_until([] { return PopupState.level == 16; }, 20);
+  level.click_at(cx() - 110, cy() + 200);  // no
+  EXPECT_EQ(PopupState.id, POPUP_DIFFICULTY);
+  EXPECT_EQ(PopupState.level, 16);
+  level.step(30);
+  EXPECT_EQ(PopupState.id, POPUP_DIFFICULTY) << "it stays until closed";
+  EXPECT_EQ(GameSession.game_frame, 36) << "the level waits for it";
+  level.click_at(cx() - 200, cy() + 195 - 63 * 4);
+  EXPECT_EQ(PlayerProfile.difficulty[1], 4);
+  level.click_at(cx(), cy() + 218);
+  EXPECT_EQ(PopupState.direction, 2);
+  level.run_until([] { return PopupState.level == 0; }, 30);
+  level.run_until([] { return GameSession.game_frame >= 300; }, 400);
+  const int bar = GameSession.timebar;
+  level.step(20);
+  EXPECT_EQ(GameSession.timebar, bar - 10) << "difficulty 4: one unit every second frame";
+}
+
 // ---------------------------------------------------------------------------
 // The win.
 

@@ -474,12 +474,19 @@ TEST(MainModeResume, AQuitDialogInPlaceOfTheDifficultyDialogLeavesTheResumedLeve
   ASSERT_GT(board_stones().size(), 10u) << "resumed";
   level.run_until([] { return PopupState.id == POPUP_DIFFICULTY; }, 60);
   // The window's close button: the quit dialog takes the difficulty
-  // dialog's place, and the player stays.
+  // dialog's place, and the player stays; the difficulty dialog comes back
+  // and is closed.
   game.close_request();
   level.step(1);
   ASSERT_EQ(PopupState.id, POPUP_QUIT);
   level.run_until([] { return PopupState.level == 16; }, 20);
   level.click_at(cx() - 110, cy() + 200);  // no
+  ASSERT_EQ(PopupState.id, POPUP_DIFFICULTY);
+  // An empty bar would lose the level under the open dialog.
+  level.step(150);
+  EXPECT_EQ(GameSession.lost_counter, 0) << "lost under the difficulty dialog";
+  EXPECT_EQ(GameSession.timebar, 150);
+  level.close_difficulty();
   level.run_until([] { return GameSession.game_frame >= 230 || GameSession.lost_counter > 0; }, 300);
   EXPECT_EQ(GameSession.lost_counter, 0) << "lost at frame " << GameSession.game_frame << ", before the bar ran";
   EXPECT_EQ(GameSession.game_frame, 230);
