@@ -249,6 +249,41 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{"a supergem firing its row pays 2000 and fills the bar", {{1, 1, 3}, {9, 2, 8}}, 0, -1,
                   {{2000, 7}}, 1, 380}));
 
+// A pause (a lost focus or a display change) holds the board: falling
+// stones hang where they are, the cannon neither follows the mouse nor
+// shoots, and the click on the pause overlay that resumes shoots nothing.
+TEST_F(MainMode, WhilePausedTheBoardStandsStillAndNothingShoots) {
+  play(2);
+  build({});
+  const int falling = add_stone(column_x(4), row_y(6), 3, 0);
+  game.mouse_layout(StoneBoard.board_x + column_x(6), 300);
+  for (int i = 0; i < 40 && !(StoneBoard.cannon_stone > 0 && StoneBoard.cooldown <= 1); ++i) frame();
+  const int held = StoneBoard.cannon_stone;
+  ASSERT_GT(held, 0);
+  ASSERT_EQ(PlayerProfile.stone_falling[kSlot][falling], 1);
+
+  AppState.pause_state = 1;
+  const std::vector<Stone> before = board_stones();
+  const int cannon_x = StoneBoard.cannon_x, game_frame = GameSession.game_frame;
+  const int hanging_at = PlayerProfile.stone_y[kSlot][falling];
+  game.mouse_layout(StoneBoard.board_x + column_x(1), 300);
+  frames(30);
+  EXPECT_EQ(board_stones(), before) << "nothing falls";
+  EXPECT_EQ(StoneBoard.cannon_x, cannon_x) << "the cannon stays";
+  EXPECT_EQ(StoneBoard.cannon_stone, held);
+  EXPECT_EQ(GameSession.game_frame, game_frame);
+
+  game.click();
+  frame();
+  EXPECT_EQ(AppState.pause_state, -1) << "the click resumes";
+  EXPECT_EQ(StoneBoard.cannon_stone, held) << "and shoots nothing";
+  EXPECT_EQ(board_stones(), before);
+  frames(3);
+  EXPECT_LT(PlayerProfile.stone_y[kSlot][falling], hanging_at) << "the board runs again";
+  EXPECT_EQ(StoneBoard.cannon_stone, held);
+  EXPECT_NE(StoneBoard.cannon_x, cannon_x) << "the cannon follows the mouse again";
+}
+
 TEST_F(MainMode, RefillsPastTheTopShowAsAFullBar) {
   play(2);
   build({{3, 1, 2}, {4, 1, 2}});
