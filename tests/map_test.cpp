@@ -449,7 +449,12 @@ TEST_F(MapScreen, StarsStandAtFourFifthsOnTheMapAndWholeInThePreview) {
   auto width_at = [&](float fx, float fy, bool gold) {
     const int x = static_cast<int>(std::lround(fx)), y = static_cast<int>(fy);
     const uint32_t want = gold ? 0x00FF00u : 0xFF00FFu;
-    auto is_star = [&](int px) { return (game.pixel(px, y) & 0xFFFFFF) == want; };
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(game.back_buffer(pixels, w, h));
+    auto is_star = [&](int px) {
+      return px >= 0 && px < w && (pixels[static_cast<size_t>(y) * w + px] & 0xFFFFFF) == want;
+    };
     if (!is_star(x)) return 0;
     int left = x, right = x;
     while (is_star(left - 1)) --left;

@@ -250,9 +250,12 @@ TEST_P(TempleDoor, RisesThreePixelsAFrameOnceTheBoardIsSolved) {
   MinigameFrameImages.door_front = nullptr;
   // The lowest door row in a column beside the middle, -1 when none shows.
   auto door_bottom = [&] {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(game.back_buffer(px, w, h));
     const int x = cx() + kW / 2 - 20;
     for (int y = height() - 1; y >= 0; --y) {
-      const uint32_t p = game.pixel(x, y);
+      const uint32_t p = px[static_cast<size_t>(y) * w + x];
       if (((p >> 16) & 255) > 200 && ((p >> 8) & 255) < 60 && (p & 255) > 200) return y;
     }
     return -1;
