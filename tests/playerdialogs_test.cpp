@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "services/nameentry.h"
 #include "services/profiles.h"
+#include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
@@ -370,6 +371,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfirmCase{"spaces_only", "   ", true, U"PLAYER", "PLAYER"},
                       ConfirmCase{"spaces_only_ok", "  ", false, U"PLAYER", "PLAYER"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Confirming a name sounds once, whichever way; cancelling is silent.
+std::vector<int> g_confirm_sounds;  // menu frames that played sound 50
+
+void show_menu_recording() {
+  showmenu();
+  if (SoundBank.played[50] == 1) g_confirm_sounds.push_back(ScreenState.menu_frame);
+}
+
+TEST_F(Dialogs, ConfirmingAPlayerPlaysItsSoundAndCancellingDoesNot) {
+  screen_routine(SCREEN_MENU)->show = show_menu_recording;
+  const struct {
+    const char* how;
+    bool confirm, by_key;
+  } cases[] = {{"Enter", true, true}, {"OK", true, false}, {"Esc", false, true}, {"Cancel", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    PlayerProfile.name[1].clear();
+    Settings.current_player = -1;
+    first_player_entry();
+    type("al", 3);
+    g_confirm_sounds.clear();
+    if (c.by_key)
+      press(c.confirm ? 13 : 27);
+    else
+      click_at(c.confirm ? kOkX : kCancelX, kEntryButtonsY);
+    game_.step(20);
+    EXPECT_EQ(g_confirm_sounds.size(), c.confirm ? 1u : 0u);
+    EXPECT_EQ(PopupState.id, 0);
+  }
+}
 
 TEST_F(Dialogs, CancellingTheFirstPlayerLeavesNoPlayerAndWritesNothing) {
   for (bool by_esc : {false, true}) {
