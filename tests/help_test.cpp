@@ -333,6 +333,43 @@ TEST_F(Help, TheAnimatedPagesRunTheEffectsOnceMoreEveryFrame) {
   }
 }
 
+// The effects each page's demonstration spawns, in the frame the page gives
+// them: the bursting stones' dirt, the chain's parts, the granite's chips,
+// the colourer's blast and its hit flashes.
+TEST_F(Help, EachDemonstrationSpawnsItsEffectsInItsFrame) {
+  const struct {
+    int page, frame, kind, count;
+    const char* what;
+  } cases[] = {
+      {5, 210, 861, 16, "the two dropped stones crumble"},
+      {5, 210, EffectKind::chain_part, 5, "the middle stone's chain bursts"},
+      {7, 110, 868, 10, "the first hit chips the granite"},
+      {7, 160, 868, 10, "the second hit"},
+      {7, 210, 868, 30, "the third breaks it"},
+      {8, 240, EffectKind::explosion, 1, "the colourer goes off"},
+      {8, 240, 811, 5, "it paints the five stones below"},
+      {8, 240, 861, 16 + 2, "the two stones beside it crumble, and the blast smokes in their colour"},
+  };
+  auto count = [](int kind) {
+    int n = 0;
+    for (int s = 1; s <= EFFECT_SLOTS; ++s) n += EffectPool.kind[s] == kind;
+    return n;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_all_pages(c.page);
+    jump_to(c.frame - 2);
+    game.call(clear_effects);
+    game.step(1);
+    EXPECT_EQ(count(c.kind), 0) << "not before frame " << c.frame;
+    game.step(1);
+    ASSERT_EQ(PopupState.help_anim, c.frame);
+    EXPECT_EQ(count(c.kind), c.count);
+    PopupState.level = 0;
+    game.step(1);
+  }
+}
+
 // Page 2: each cycle picks one of five groups of three anew; the two resting
 // stones stand where that group has them.
 TEST_F(Help, PageTwoPicksANewGroupEveryCycle) {
