@@ -9,6 +9,8 @@ SettingsRecord Settings;
 namespace {
 
 constexpr int SETTINGS_LINES = 7;
+// Seven short lines; a hand-edited file has room to spare.
+constexpr size_t kSettingsBytes = 4096;
 
 Text settings_file() { return Settings.user_path + U"settings.txt"; }
 
@@ -52,7 +54,7 @@ void makepath() {
 }
 
 void loadsettings() {
-  TStream stream = OpenFileRead(settings_file());
+  TStream stream = OpenFileRead(settings_file(), kSettingsBytes);
   if (!stream) {
     // A save folder without its settings: start from the defaults and keep them.
     savesettings(1);

@@ -19,6 +19,10 @@ namespace {
 
 constexpr int FIRST_RUN = 9999;
 constexpr int BEST_TIME_NAME = 12;
+// The longest files these readers take: a profile with a full name, and the
+// best times' fixed records.
+constexpr size_t kProfileBytes = PROFILE_FILE_BYTES + PROFILE_NAME_MAX;
+constexpr size_t kBestTimesBytes = BEST_TIMES * (4 + BEST_TIME_NAME);
 constexpr int DIFFICULTY_MIN = 1, DIFFICULTY_MAX = 4;
 // A hundred full turns either way: more than any player clicks on one tile.
 constexpr int TILE_ANGLE_LIMIT = 36000;
@@ -161,7 +165,7 @@ void report(const std::string& line) { Print(line.c_str()); }
 // Reads one slot's file; a file that is missing or too short gives a new,
 // nameless player.
 void load_slot(int slot) {
-  TStream stream = OpenFileRead(profile_path(slot));
+  TStream stream = OpenFileRead(profile_path(slot), kProfileBytes);
   if (!stream) {
     zero_slot(slot);
     clearplayer(slot);
@@ -346,7 +350,7 @@ void loadbesttimes(int mode) {
     return;
   }
   Text path = Settings.user_path + FromLatin1("besttimes.ppp");
-  TStream stream = OpenFileRead(path);
+  TStream stream = OpenFileRead(path, kBestTimesBytes);
   if (!stream) {
     empty_all();
     report("besttimes.ppp not found, best times start empty");

@@ -332,8 +332,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"half_length", 29098, 0, "", "", true, 1},
         BadFile{"exact", 29100, 0, "", "", false, 0},
         BadFile{"negative_length", 29100, -7, "", "", false, 0},
-        BadFile{"oversized_name", 29120, 500, kLongName, "ABCDEFGHIJKL", false, 1},
-        BadFile{"length_13", 29120, 13, kLongName, "ABCDEFGHIJKL", false, 1},
+        // Longer than any profile: read up to a full name, with a line for that.
+        BadFile{"oversized_name", 29120, 500, kLongName, "ABCDEFGHIJKL", false, 2},
+        BadFile{"length_13", 29120, 13, kLongName, "ABCDEFGHIJKL", false, 2},
         BadFile{"name_cut_short", 29103, 10, "Bob", "Bob", false, 1},
         BadFile{"huge_length_no_bytes", 29100, 2147483647, "", "", false, 1},
         BadFile{"padded_name", 29108, 8, "  Tove  ", "Tove", false, 0}),

@@ -160,7 +160,9 @@ TEST_F(StoneLevel, MissingOrShortFilesGiveOnlyTheFloor) {
     const char* what;
     int bytes;  // -1: no file
     bool line;
-  } cases[] = {{"missing", -1, true}, {"one byte short", 1607, true}, {"empty", 0, true}, {"longer", 1700, false}};
+    int stones;
+  } cases[] = {{"missing", -1, true, 10}, {"one byte short", 1607, true, 10}, {"empty", 0, true, 10},
+               {"longer", 1700, true, 40}};  // read up to its 201 records
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir_.path() / "data" / "levelz" / "lvla1.lvl");
@@ -175,7 +177,7 @@ TEST_F(StoneLevel, MissingOrShortFilesGiveOnlyTheFloor) {
     if (!out.empty()) {
       EXPECT_NE(out[0].find("lvla1.lvl"), std::string::npos) << out[0];
     }
-    EXPECT_EQ(stone_count(), c.line ? 10 : 40);
+    EXPECT_EQ(stone_count(), c.stones);
   }
 }
 

@@ -23,6 +23,8 @@ struct LevelRecords {
 // A code this large is no stone: adding one to it would overflow, and no
 // type that far out has a picture or a rule.
 constexpr int kLargestCode = 999;
+// Two 32-bit integers a record.
+constexpr size_t kLevelFileBytes = LEVEL_RECORDS * 8;
 
 Text level_path(int ordinal) { return U"data\\/levelz/lvla" + IntToString(ordinal) + U".lvl"; }
 
@@ -31,8 +33,8 @@ Text level_path(int ordinal) { return U"data\\/levelz/lvla" + IntToString(ordina
 void read_level_file(int ordinal, LevelRecords& out) {
   for (int k = 0; k < LEVEL_RECORDS; ++k) out.code[k] = out.chains[k] = -1;
   const Text path = level_path(ordinal);
-  TStream stream = OpenFileRead(path);
-  if (!stream || StreamSize(stream) < LEVEL_RECORDS * 8) {
+  TStream stream = OpenFileRead(path, kLevelFileBytes);
+  if (!stream || StreamSize(stream) < static_cast<int>(kLevelFileBytes)) {
     Print(U"level file " + path + (stream ? U" is short" : U" is missing") + U", the board is empty");
     if (stream) CloseStream(stream);
     return;
