@@ -135,6 +135,9 @@ bool clamp_loaded(int slot) {
   fix(p.difficulty[slot], clamp_to(p.difficulty[slot], DIFFICULTY_MIN, DIFFICULTY_MAX));
   fix(p.current_level[slot], clamp_to(p.current_level[slot], 0, PROFILE_LEVELS));
   fix(p.highest_level[slot], clamp_to(p.highest_level[slot], 1, PROFILE_LEVELS));
+  // Counted on in play: within the range counting keeps to.
+  for (int* count : {&p.score[slot], &p.level_seconds[slot], &p.items_removed[slot], &p.marks_cleared[slot]})
+    fix(*count, clamp_to(*count, 0, PROFILE_COUNT_MAX));
   for (int i = 1; i <= STONE_ENTRIES; i++) {
     int& type = p.stone_type[slot][i];
     if (type < 0 || type > STONE_TYPE_MAX) fix(type, 0);
@@ -192,6 +195,11 @@ void load_slot(int slot) {
 }
 
 }  // namespace
+
+void add_to_count(int& count, int amount) {
+  const long long sum = static_cast<long long>(count) + amount;
+  count = static_cast<int>(std::clamp<long long>(sum, 0, PROFILE_COUNT_MAX));
+}
 
 Text profile_path(int slot) {
   return Settings.user_path + FromLatin1(slot_file(slot));
