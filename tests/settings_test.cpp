@@ -288,6 +288,35 @@ TEST(SaveSettings, ARoundTripKeepsEveryValue) {
   EXPECT_EQ(Settings.cursor_mode, 1);
 }
 
+// A damaged file read and written is what the reader takes back unchanged.
+TEST(SaveSettings, ADamagedFileReadAndWrittenReadsBackTheSame) {
+  const std::string cases[] = {
+      "",
+      "1\r\n",
+      "  +1x\n\n 99999999999999999999\r\n-99999999999999999999\r\n16\r\n\r\n-1",
+      std::string("0\0" "5\n3\r\r\n-0\n7\n2147483648\n-2147483649\n9\n", 28),
+      "a\nb\nc\nd\ne\nf\ng\nh\n",
+      "\xff\xfe\r\n-\r\n+\r\n--3\r\n0015\r\n-15\r\n1 2\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    Harness game(Harness::Options{false});
+    game.write_settings({});
+    game.write_save_file("settings.txt", bytes);
+    make_and_load();
+    savesettings(0);
+    const std::string once = Harness::bytes_of(game.save_folder() / "settings.txt");
+    const SettingsRecord first = Settings;
+    make_and_load();
+    for (auto field : {&SettingsRecord::fullscreen, &SettingsRecord::screen_mode, &SettingsRecord::music_volume,
+                       &SettingsRecord::sfx_volume, &SettingsRecord::current_player,
+                       &SettingsRecord::layered_background, &SettingsRecord::cursor_mode})
+      EXPECT_EQ(Settings.*field, first.*field);
+    savesettings(0);
+    EXPECT_EQ(Harness::bytes_of(game.save_folder() / "settings.txt"), once);
+  }
+}
+
 TEST(CurrentSlot, OnlySlotsOfThePlayerTables) {
   const struct { int player, slot; } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {15, 15}, {16, 0}, {-7, 0}};
   for (const auto& c : cases) {
