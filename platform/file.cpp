@@ -555,6 +555,35 @@ int CreateDir(const Text& path, int recurse) {
   return ReadDir(path);
 }
 
+// Copies of one save file kept aside at most; past them the file is left in place.
+constexpr int kKeptAsideCopies = 99;
+
+Text KeepAside(const Text& path) {
+  const fs::path from = ResolvePath(path);
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Text();
+  for (int n = 1; n <= kKeptAsideCopies; ++n) {
+    fs::path to = from;
+    to += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+    // A second name first, then the old one goes: a copy kept aside before
+    // is never replaced.
+    if (link(from.c_str(), to.c_str()) == 0) {
+      unlink(from.c_str());
+    } else if (errno == EEXIST) {
+      continue;
+    } else {
+      // No hard links here (or not for this file): a rename, to a name that
+      // is free.
+      struct stat taken;
+      if (lstat(to.c_str(), &taken) == 0) continue;
+      if (rename(from.c_str(), to.c_str()) != 0) return Text();
+    }
+    ForgetListing(from.parent_path());
+    return FromUtf8(to.string());
+  }
+  return Text();
+}
+
 int FileExists(const Text& path) {
   struct stat st;
   return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;

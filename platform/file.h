@@ -48,6 +48,11 @@ int StreamSize(const TStream& stream);
 int ReadDir(const Text& path);
 int CreateDir(const Text& path, int recurse = 1);
 int FileExists(const Text& path);
+// A save file its reader could not use goes aside, under its name with
+// ".damaged" added (".damaged-2" and on when that is taken), so the next save
+// does not destroy what it still holds. Returns the new path, or empty when
+// there was no such file or it could not be moved.
+Text KeepAside(const Text& path);
 // Whole file as bytes (decoders), within the same cap; false when it cannot be read.
 bool ReadFileBytes(const Text& path, std::vector<uint8_t>& out, size_t max_bytes = 0);
 

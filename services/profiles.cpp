@@ -165,6 +165,16 @@ std::string slot_file(int slot) { return "players" + std::to_string(slot) + ".pp
 
 void report(const std::string& line) { Print(line.c_str()); }
 
+// A file the reader could not use goes aside before the first save replaces
+// it; the line says what the reader did and where the file went. Without a
+// file there, the line for a missing one.
+void report_unused(const Text& path, const std::string& problem, const std::string& missing,
+                   const std::string& outcome) {
+  const Text kept = KeepAside(path);
+  if (kept.empty()) report((missing.empty() ? problem : missing) + ", " + outcome);
+  else report(problem + ", " + outcome + "; the file is kept as " + ToUtf8(kept));
+}
+
 // Reads one slot's file; a file that is missing or too short gives a new,
 // nameless player.
 void load_slot(int slot) {
@@ -172,7 +182,8 @@ void load_slot(int slot) {
   if (!stream) {
     zero_slot(slot);
     clearplayer(slot);
-    report(slot_file(slot) + " not found, slot starts as a new player");
+    report_unused(profile_path(slot), slot_file(slot) + " could not be read", slot_file(slot) + " not found",
+                  "slot starts as a new player");
     return;
   }
   each_field(slot, [&stream](int& v) { v = ReadInt(stream); });
@@ -181,7 +192,7 @@ void load_slot(int slot) {
     CloseStream(stream);
     zero_slot(slot);
     clearplayer(slot);
-    report(slot_file(slot) + " is too short, slot starts as a new player");
+    report_unused(profile_path(slot), slot_file(slot) + " is too short", "", "slot starts as a new player");
     return;
   }
   bool garbled = false;
@@ -361,7 +372,7 @@ void loadbesttimes(int mode) {
   TStream stream = OpenFileRead(path, kBestTimesBytes);
   if (!stream) {
     empty_all();
-    report("besttimes.ppp not found, best times start empty");
+    report_unused(path, "besttimes.ppp could not be read", "besttimes.ppp not found", "best times start empty");
     return;
   }
   for (int i = 1; i <= BEST_TIMES; i++) {
@@ -372,7 +383,7 @@ void loadbesttimes(int mode) {
   CloseStream(stream);
   if (short_file) {
     empty_all();
-    report("besttimes.ppp is too short, best times start empty");
+    report_unused(path, "besttimes.ppp is too short", "", "best times start empty");
   }
 }
 

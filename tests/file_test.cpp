@@ -249,6 +249,26 @@ TEST_F(FileTest, ALongerFileIsReadOnlyUpToItsKindsSize) {
   EXPECT_NE(out.find("huge.png holds more than 4096 bytes"), std::string::npos) << out;
 }
 
+TEST_F(FileTest, KeepAsideMovesAFileToAFreeNameBesideIt) {
+  Put("saves/players3.ppp", B("first"));
+  EXPECT_EQ(ToUtf8(KeepAside(U"saves/players3.ppp")), (root_ / "saves/players3.ppp.damaged").string());
+  EXPECT_FALSE(fs::exists(root_ / "saves/players3.ppp"));
+  // A second damaged file never replaces the copy kept before.
+  Put("saves/players3.ppp", B("second"));
+  EXPECT_EQ(ToUtf8(KeepAside(U"SAVES\\Players3.ppp")), (root_ / "saves/players3.ppp.damaged-2").string());
+  EXPECT_EQ(Get("saves/players3.ppp.damaged"), B("first"));
+  EXPECT_EQ(Get("saves/players3.ppp.damaged-2"), B("second"));
+  ASSERT_EQ(mkfifo((root_ / "saves/settings.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(KeepAside(U"saves/settings.txt").empty()) << "whatever stands there";
+  EXPECT_TRUE(fs::is_fifo(root_ / "saves/settings.txt.damaged"));
+  // Nothing there, or a folder: nothing moves.
+  EXPECT_TRUE(KeepAside(U"saves/players4.ppp").empty());
+  EXPECT_TRUE(KeepAside(U"saves").empty());
+  EXPECT_EQ(Names("saves"), (std::vector<std::string>{"players3.ppp.damaged", "players3.ppp.damaged-2",
+                                                      "settings.txt.damaged"}));
+  EXPECT_TRUE(fs::is_directory(root_ / "saves"));
+}
+
 TEST(PathStaysInside, NoDriveNoRootNoFolderUp) {
   struct Case {
     const char32_t* path;

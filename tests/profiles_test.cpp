@@ -916,6 +916,38 @@ TEST(ProfileStartup, ShortProfileOnALaterStartGivesOneLine) {
 
 }  // namespace
 
+// A file the reader could not use is kept aside before the first save
+// replaces it, and a copy kept on an earlier start stays as it was.
+TEST(ProfileStartup, AFileThatCouldNotBeUsedIsKeptAsideBeforeTheFirstSave) {
+  harness::Harness game;
+  game.write_settings({"0", "1", "280", "280", "3", "1", "-1"});
+  Bytes short_profile = cleared_fixture();
+  put_int(short_profile, item_off(12), 1234);
+  short_profile.resize(100);
+  game.write_save_file("players3.ppp", std::string(short_profile.begin(), short_profile.end()));
+  game.write_save_file("players3.ppp.damaged", "kept on an earlier start");
+  game.write_save_file("besttimes.ppp", std::string(15, 'x'));
+  ASSERT_TRUE(game.start());
+  const fs::path folder = game.save_folder();
+  EXPECT_EQ(read_file(folder / "players3.ppp.damaged-2"), short_profile);
+  EXPECT_EQ(harness::Harness::bytes_of(folder / "players3.ppp.damaged"), "kept on an earlier start");
+  EXPECT_EQ(harness::Harness::bytes_of(folder / "besttimes.ppp.damaged"), std::string(15, 'x'));
+  auto line_with = [&](const std::string& word) {
+    for (const std::string& line : game.output())
+      if (line.find(word) != std::string::npos) return line;
+    return std::string();
+  };
+  EXPECT_EQ(line_with("players3.ppp"), "players3.ppp is too short, slot starts as a new player; the file is kept as " +
+                                           (folder / "players3.ppp.damaged-2").string());
+  EXPECT_NE(line_with("besttimes.ppp").find("kept as " + (folder / "besttimes.ppp.damaged").string()),
+            std::string::npos);
+  // The slot plays as a new player, and its first save writes a whole file.
+  EXPECT_EQ(PlayerProfile.score[3], 0);
+  game.call([] { saveplayer(3); });
+  EXPECT_EQ(read_file(folder / "players3.ppp").size(), 29100u);
+  EXPECT_EQ(read_file(folder / "players3.ppp.damaged-2"), short_profile);
+}
+
 // ---------------------------------------------------------------------------
 // Damaged saves played: the values a saved game holds, at the ends of their
 // range, read and then played on in the real frame loop, saved and read

@@ -2,6 +2,8 @@
 // reading hand-edited or damaged files, writing the seven lines.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -216,6 +218,20 @@ TEST(ReadSettings, AFolderNamedSettingsTxtIsAMissingFileThatCannotBeWritten) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "settings.txt not found and not writable, defaults used");
   EXPECT_TRUE(fs::is_directory(game.save_folder() / "settings.txt"));
+}
+
+TEST(ReadSettings, AFileThatCannotBeReadIsKeptAsideAndTheDefaultsWritten) {
+  Harness game(Harness::Options{false});
+  fs::create_directories(game.save_folder());
+  const fs::path file = game.save_folder() / "settings.txt";
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);  // nothing ever to read
+  const std::vector<std::string> lines = make_and_load();
+  EXPECT_EQ(lines, (std::vector<std::string>{game.save_folder().string() + "/",
+                                             file.string() + " is not a plain file, not read",
+                                             "settings.txt could not be read, defaults written; the file is kept as " +
+                                                 file.string() + ".damaged"}));
+  EXPECT_TRUE(fs::is_fifo(file.string() + ".damaged"));
+  EXPECT_EQ(Harness::bytes_of(file), kDefaults);
 }
 
 TEST(ReadSettings, AHandEditedScreenModeOpensTheBestMode) {
