@@ -48,34 +48,46 @@ bool LoadXCalls() {
   return g_x.get_geometry && g_x.query_pointer;
 }
 
-// The X window's size and its place on the screen, and the pointer in it.
-bool AskX(SDL_Window* window, Shape& shape, int& pointer_x, int& pointer_y) {
+// The X display and window under SDL's window, with the calls loaded.
+bool XWindowOf(SDL_Window* window, Display*& display, Window& xwin) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !LoadXCalls()) return false;
-  Display* display = info.info.x11.display;
-  const Window xwin = info.info.x11.window;
-  Window root = 0, child = 0;
-  int gx = 0, gy = 0;
+  display = info.info.x11.display;
+  xwin = info.info.x11.window;
+  return true;
+}
+
+// The X window's size and its place in its parent (the screen, or a window
+// manager's frame).
+bool AskX(SDL_Window* window, Shape& shape) {
+  Display* display = nullptr;
+  Window xwin = 0, root = 0;
+  int x = 0, y = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
-  if (!g_x.get_geometry(display, xwin, &root, &gx, &gy, &w, &h, &border, &depth)) return false;
-  int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
-  unsigned mask = 0;
-  if (!g_x.query_pointer(display, xwin, &root, &child, &root_x, &root_y, &win_x, &win_y, &mask)) return false;
+  if (!XWindowOf(window, display, xwin) || !g_x.get_geometry(display, xwin, &root, &x, &y, &w, &h, &border, &depth))
+    return false;
   shape.known = true;
-  // The pointer's two places give the window's own place on the screen,
-  // whatever frame a window manager put around it.
-  shape.x = root_x - win_x;
-  shape.y = root_y - win_y;
+  shape.x = x;
+  shape.y = y;
   shape.w = static_cast<int>(w);
   shape.h = static_cast<int>(h);
-  pointer_x = win_x;
-  pointer_y = win_y;
   return true;
+}
+
+// Where the pointer is in the X window.
+bool AskXPointer(SDL_Window* window, int& x, int& y) {
+  Display* display = nullptr;
+  Window xwin = 0, root = 0, child = 0;
+  int root_x = 0, root_y = 0;
+  unsigned mask = 0;
+  return XWindowOf(window, display, xwin) &&
+         g_x.query_pointer(display, xwin, &root, &child, &root_x, &root_y, &x, &y, &mask);
 }
 #else
 // Elsewhere SDL learns every change of the window from the window system.
-bool AskX(SDL_Window*, Shape&, int&, int&) { return false; }
+bool AskX(SDL_Window*, Shape&) { return false; }
+bool AskXPointer(SDL_Window*, int&, int&) { return false; }
 #endif
 
 }  // namespace
@@ -100,23 +112,24 @@ WindowArea RealWindowArea() {
 void RefreshWindowArea() {
   SDL_Window* window = PlatformWindow();
   Shape now;
-  int px = 0, py = 0;
   if (g_pretend.on) {
     now.known = true;
     now.w = g_pretend.w;
     now.h = g_pretend.h;
-    px = g_pretend.pointer_x;
-    py = g_pretend.pointer_y;
-  } else if (!window || !AskX(window, now, px, py)) {
+  } else if (!window || !AskX(window, now)) {
     g_asked = Shape{};
     return;
   }
   // A window that moved or changed its size under a still pointer gets no
   // motion event, though the pointer now lies elsewhere in it.
   if (g_asked.known && (now.x != g_asked.x || now.y != g_asked.y || now.w != g_asked.w || now.h != g_asked.h)) {
-    g_pointer_news = true;
-    g_pointer_x = px;
-    g_pointer_y = py;
+    if (g_pretend.on) {
+      g_pointer_x = g_pretend.pointer_x;
+      g_pointer_y = g_pretend.pointer_y;
+      g_pointer_news = true;
+    } else {
+      g_pointer_news = AskXPointer(window, g_pointer_x, g_pointer_y);
+    }
   }
   g_asked = now;
 }

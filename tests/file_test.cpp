@@ -182,6 +182,7 @@ TEST_F(FileTest, OpenFailures) {
   EXPECT_FALSE(ReadFileBytes(U"saves", out));
 }
 
+#ifndef _WIN32
 // Whatever a path leads to, reading it ends: a pipe with no writer, a device
 // that never runs dry, reached by a link or by climbing out of the folder.
 TEST_F(FileTest, OnlyPlainFilesAreRead) {
@@ -214,6 +215,7 @@ TEST_F(FileTest, OnlyPlainFilesAreRead) {
     }
   }
 }
+#endif
 
 TEST_F(FileTest, ALongerFileIsReadOnlyUpToItsKindsSize) {
   Bytes level(2000);
@@ -258,9 +260,14 @@ TEST_F(FileTest, KeepAsideMovesAFileToAFreeNameBesideIt) {
   EXPECT_EQ(ToUtf8(KeepAside(U"SAVES\\Players3.ppp")), (root_ / "saves/players3.ppp.damaged-2").string());
   EXPECT_EQ(Get("saves/players3.ppp.damaged"), B("first"));
   EXPECT_EQ(Get("saves/players3.ppp.damaged-2"), B("second"));
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((root_ / "saves/settings.txt").c_str(), 0600), 0);
   EXPECT_FALSE(KeepAside(U"saves/settings.txt").empty()) << "whatever stands there";
   EXPECT_TRUE(fs::is_fifo(root_ / "saves/settings.txt.damaged"));
+#else
+  Put("saves/settings.txt", B("x"));
+  EXPECT_FALSE(KeepAside(U"saves/settings.txt").empty());
+#endif
   // Nothing there, or a folder: nothing moves.
   EXPECT_TRUE(KeepAside(U"saves/players4.ppp").empty());
   EXPECT_TRUE(KeepAside(U"saves").empty());

@@ -2,7 +2,9 @@
 // reading hand-edited or damaged files, writing the seven lines.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <array>
 #include <cstdlib>
@@ -220,6 +222,7 @@ TEST(ReadSettings, AFolderNamedSettingsTxtIsAMissingFileThatCannotBeWritten) {
   EXPECT_TRUE(fs::is_directory(game.save_folder() / "settings.txt"));
 }
 
+#ifndef _WIN32
 TEST(ReadSettings, AFileThatCannotBeReadIsKeptAsideAndTheDefaultsWritten) {
   Harness game(Harness::Options{false});
   fs::create_directories(game.save_folder());
@@ -233,6 +236,7 @@ TEST(ReadSettings, AFileThatCannotBeReadIsKeptAsideAndTheDefaultsWritten) {
   EXPECT_TRUE(fs::is_fifo(file.string() + ".damaged"));
   EXPECT_EQ(Harness::bytes_of(file), kDefaults);
 }
+#endif
 
 TEST(ReadSettings, AHandEditedScreenModeOpensTheBestMode) {
   const struct { const char* mode; int best_desktop_w, best_desktop_h, expect; } cases[] = {
