@@ -19,7 +19,8 @@
 // screen and popup routine tables (to what they held when the first Harness
 // was made), and the small service records UiImages, ButtonWidgets, SoundBank,
 // GameSession, GameHudImages, the background's records and the game modes' and
-// screens' records; it clears the platform's input, timers, fake desktop and lock.
+// screens' records; it clears the platform's input, timers, fake desktop, pretended
+// window and lock.
 // The larger service records (profiles, text tables, fonts, effects, level
 // catalogue) are rebuilt by the loaders that start() runs; a test that fills
 // one of them without calling start() must reset it itself. Counters of the
