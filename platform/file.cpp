@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +190,28 @@ fs::path ResolvePath(const Text& path) {
   return current();
 }
 
+int PathStaysInside(const Text& path) {
+  if (path.empty() || IsSeparator(path[0])) return 0;
+  if (path.size() >= 2 && path[1] == U':') return 0;  // a drive
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    const Text comp = path.substr(i, j - i);
+    i = j + 1;
+    // Two dots or more and nothing but blanks besides: a folder up (Windows
+    // drops the dots and blanks at the end of a name).
+    int dots = 0;
+    bool others = false;
+    for (char32_t c : comp) {
+      if (c == U'.') ++dots;
+      else if (c != U' ') others = true;
+    }
+    if (dots >= 2 && !others) return 0;
+  }
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Streams
 
@@ -277,34 +300,64 @@ struct PlatformStream {
   size_t Left() const { return writing ? 0 : data.size() - pos; }
 };
 
-static bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The most a data file of a kind can hold, told by the name's ending, for
+// the readers that name no size of their own (the picture, sound and icon
+// decoders).
+static size_t CapOfKind(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  std::string ending = dot == std::string::npos || path.find('/', dot) != std::string::npos ? "" : path.substr(dot);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending == ".ico") return READ_CAP_ICON;
+  if (ending == ".ogg" || ending == ".wav") return READ_CAP_SOUND;
+  return READ_CAP_PICTURE;
+}
+
+// Reads a plain file, at most `cap` bytes of it. Anything else (a folder, a
+// device, a pipe) is refused without waiting on it, and a longer file is cut
+// at the cap: no file can make a reader read without end. Both say so in a
+// line; a missing file says nothing (its reader does).
+static bool ReadWholeFile(const std::string& path, size_t cap, std::vector<uint8_t>& out) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  struct stat st{};
+  const bool known = fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const bool folder = known && S_ISDIR(st.st_mode);
     close(fd);
+    if (!folder) Print(FromUtf8(path + " is not a plain file, not read"));
     return false;
   }
-  out.clear();
-  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  if (st.st_size > 0) out.reserve(std::min(static_cast<size_t>(st.st_size), cap));
   uint8_t chunk[65536];
+  bool more = false;
   for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
+    // One byte past the cap tells whether the file holds more.
+    const size_t want = std::min(sizeof chunk, cap + 1 - out.size());
+    ssize_t n = read(fd, chunk, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       close(fd);
+      out.clear();
       return false;
     }
     if (n == 0) break;
     out.insert(out.end(), chunk, chunk + n);
+    if (out.size() > cap) {
+      more = true;
+      out.resize(cap);
+      break;
+    }
   }
   close(fd);
+  if (more) Print(FromUtf8(path + " holds more than " + std::to_string(cap) + " bytes; only those are read"));
   return true;
 }
 
-TStream OpenFileRead(const Text& path) {
+TStream OpenFileRead(const Text& path, size_t max_bytes) {
   auto s = std::make_shared<PlatformStream>();
-  if (!ReadWholeFile(ResolvePath(path).string(), s->data)) return nullptr;
+  const std::string resolved = ResolvePath(path).string();
+  if (!ReadWholeFile(resolved, max_bytes ? max_bytes : CapOfKind(resolved), s->data)) return nullptr;
   return s;
 }
 
@@ -502,13 +555,43 @@ int CreateDir(const Text& path, int recurse) {
   return ReadDir(path);
 }
 
-int FileExists(const Text& path) {
+// Copies of one save file kept aside at most; past them the file is left in place.
+constexpr int kKeptAsideCopies = 99;
+
+Text KeepAside(const Text& path) {
+  const fs::path from = ResolvePath(path);
   struct stat st;
-  return stat(ResolvePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
+  if (lstat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Text();
+  for (int n = 1; n <= kKeptAsideCopies; ++n) {
+    fs::path to = from;
+    to += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+    // A second name first, then the old one goes: a copy kept aside before
+    // is never replaced.
+    if (link(from.c_str(), to.c_str()) == 0) {
+      unlink(from.c_str());
+    } else if (errno == EEXIST) {
+      continue;
+    } else {
+      // No hard links here (or not for this file): a rename, to a name that
+      // is free.
+      struct stat taken;
+      if (lstat(to.c_str(), &taken) == 0) continue;
+      if (rename(from.c_str(), to.c_str()) != 0) return Text();
+    }
+    ForgetListing(from.parent_path());
+    return FromUtf8(to.string());
+  }
+  return Text();
 }
 
-bool ReadFileBytes(const Text& path, std::vector<uint8_t>& out) {
-  return ReadWholeFile(ResolvePath(path).string(), out);
+int FileExists(const Text& path) {
+  struct stat st;
+  return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
+bool ReadFileBytes(const Text& path, std::vector<uint8_t>& out, size_t max_bytes) {
+  const std::string resolved = ResolvePath(path).string();
+  return ReadWholeFile(resolved, max_bytes ? max_bytes : CapOfKind(resolved), out);
 }
 
 // ---------------------------------------------------------------------------

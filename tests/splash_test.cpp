@@ -415,6 +415,27 @@ TEST(SplashList, APagePictureThatDoesNotLoadShowsBlackWithoutALine) {
   for (int p = 1; p <= SPLASH_PAGES; ++p) EXPECT_FALSE(SplashPages.images[p]) << p;
 }
 
+TEST(SplashList, APageNamingAPictureOutsideTheBrandingFolderShowsBlackWithALine) {
+  if (!have_data()) GTEST_SKIP() << "no sample data";
+  Harness game;
+  prepare(game);
+  own_branding(game, page("../../../dev/zero", "40", "true") + kSep + page("..\\outside.png", "40", "true") + kSep +
+                         page("splash2.png", "40", "true"));
+  const fs::path branding = game.program_folder() / "data" / "branding";
+  fs::copy(branding / "splash2.png", game.program_folder() / "data" / "outside.png");
+  ASSERT_TRUE(game.start());
+  ASSERT_EQ(SplashPages.count, 3);
+  EXPECT_FALSE(SplashPages.images[1]);
+  EXPECT_FALSE(SplashPages.images[2]) << "a picture that is there, but outside the folder";
+  EXPECT_TRUE(SplashPages.images[3]);
+  for (int p : {1, 2})
+    EXPECT_TRUE(printed(game, "splashconfig.txt: page " + std::to_string(p) +
+                                  " names a picture outside data\\branding\\, shown without it"))
+        << p;
+  game.step(30);
+  EXPECT_EQ(game.lit_pixels(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Developer mode
 

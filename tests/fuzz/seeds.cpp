@@ -195,8 +195,10 @@ int main(int argc, char** argv) {
       }
     } else if (ext == ".ogg" || ext == ".wav") {
       seed("sound", name, bytes);
+    } else if (ext == ".lvl") {
+      seed("levels", name, bytes);
     } else if (ext == ".txt") {
-      seed("texts", name, bytes);
+      seed(f.filename() == "splashconfig.txt" ? "splash" : "texts", name, bytes);
       Bytes lines = {0x00};  // no reads named: lines only
       lines.insert(lines.end(), bytes.begin(), bytes.end());
       seed("stream", name, lines);
