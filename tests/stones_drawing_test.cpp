@@ -252,7 +252,9 @@ TEST_F(StoneDrawing, EveryBombsEyesStandWhereItsColourHasThem) {
     const Rgb white{255, 255, 255};
     expect_near(at(sx(3) - e.dx, sy(3) + e.dy), white, 0, "left eye");
     expect_near(at(sx(3) + e.dx, sy(3) + e.dy), white, 0, "right eye");
-    if (e.dx != 0 || e.dy != 0) EXPECT_LT(at(sx(3), sy(3)).b, 100) << "no eye at the centre";
+    if (e.dx != 0 || e.dy != 0) {
+      EXPECT_LT(at(sx(3), sy(3)).b, 100) << "no eye at the centre";
+    }
   }
 }
 
