@@ -1,7 +1,7 @@
 #include "frame/popups.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"

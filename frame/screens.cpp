@@ -1,6 +1,6 @@
 #include "frame/screens.h"
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frontend/loading.h"
 #include "frontend/map.h"
 #include "frontend/menu.h"

@@ -1,8 +1,8 @@
 #include "frontend/dialogs.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/map.h"

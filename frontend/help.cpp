@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
 #include "gameplay/match3/pictures.h"

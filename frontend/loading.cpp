@@ -1,7 +1,7 @@
 #include "frontend/loading.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frontend/logo.h"
 #include "frontend/menu.h"

@@ -1,7 +1,7 @@
 #include "frontend/splash.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frontend/loading.h"
 #include "platform/file.h"

@@ -2,9 +2,9 @@
 // indicators, the start banner, and combo scoring.
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/logo.h"

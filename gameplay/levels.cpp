@@ -1,6 +1,6 @@
 #include "gameplay/levels.h"
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "gameplay/session.h"

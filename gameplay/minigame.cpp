@@ -1,8 +1,8 @@
 #include "gameplay/minigame.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "gameplay/artifacts.h"
 #include "gameplay/ball/ball.h"

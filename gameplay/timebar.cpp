@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "gameplay/game.h"
 #include "gameplay/levels.h"

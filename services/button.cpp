@@ -1,7 +1,7 @@
 #include "services/button.h"
 
-#include "frame/body.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "platform/graphics.h"
 #include "services/images.h"

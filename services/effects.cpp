@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/stones/board.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "platform/file.h"

@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/minigame.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "gameplay/levels.h"

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
 #include "gameplay/session.h"
-#include "services/images.h"
 #include "services/backgrounds.h"
+#include "services/images.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tools/sampledata/picture.h"

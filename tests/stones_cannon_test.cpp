@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/cannon.h"

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/cannon.h"

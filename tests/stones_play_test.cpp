@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "gameplay/levels.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/board.h"

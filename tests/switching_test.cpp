@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/loading.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/pictures.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "gameplay/minigame.h"
 #include "gameplay/session.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/drawing.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/pictures.h"

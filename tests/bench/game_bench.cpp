@@ -18,9 +18,9 @@
 #include <string>
 #include <system_error>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "gameplay/game.h"

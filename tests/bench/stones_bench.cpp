@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/board.h"

@@ -14,9 +14,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/help.h"

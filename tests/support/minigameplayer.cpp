@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/minigame.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <sstream>
 
-#include "frame/body.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frontend/map.h"
 #include "frontend/splash.h"

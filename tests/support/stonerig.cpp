@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "frame/body.h"
 #include "frame/display.h"
 #include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/board.h"

@@ -1,4 +1,4 @@
-#include "frame/body.h"
+#include "frame/records.h"
 
 int main() {
   root();
