@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
 #include "gameplay/match3/pictures.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/pictures.h"
 #include "platform/graphics.h"
@@ -17,6 +16,7 @@
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/spawners.h"
 #include "services/textdraw.h"
 #include "services/texts.h"

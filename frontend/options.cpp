@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/settings.h"
 #include "platform/graphics.h"
@@ -12,6 +11,7 @@
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
@@ -18,6 +17,7 @@
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"

@@ -1,12 +1,12 @@
 #include "services/profiles.h"
 
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/file.h"
+#include "services/levels.h"
 #include "services/nameentry.h"
 
 #include <algorithm>

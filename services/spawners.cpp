@@ -1,11 +1,11 @@
 #include "services/spawners.h"
 
-#include "frame/popups.h"
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "platform/rand.h"
 #include "platform/text.h"
 #include "services/effects.h"
 #include "services/glows.h"
+#include "services/popups.h"
 #include "services/sound.h"
 
 namespace {

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/match3/pictures.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/pictures.h"
 #include "platform/audio.h"
@@ -27,6 +26,7 @@
 #include "platform/text.h"
 #include "services/effects.h"
 #include "services/glows.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/spawners.h"

@@ -17,12 +17,11 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/splash.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
@@ -30,6 +29,7 @@
 #include "platform/system.h"
 #include "platform/video.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"

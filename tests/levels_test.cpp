@@ -6,10 +6,10 @@
 
 #include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
 #include "platform/timer.h"
+#include "services/levels.h"
 #include "services/profiles.h"
 
 namespace {

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/map.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
 #include "services/button.h"
 #include "services/effects.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"

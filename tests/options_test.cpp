@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
-#include "gameplay/session.h"
 #include "services/backgrounds.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tools/sampledata/picture.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
@@ -17,6 +16,7 @@
 #include "frontend/menu.h"
 #include "platform/input.h"
 #include "services/nameentry.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/textdraw.h"
 #include "services/texts.h"

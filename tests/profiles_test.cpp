@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/text.h"
+#include "services/levels.h"
 #include "services/nameentry.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"

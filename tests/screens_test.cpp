@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/splash.h"
-#include "gameplay/session.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "tests/support/harness.h"

@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/loading.h"
 #include "frontend/logo.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
 

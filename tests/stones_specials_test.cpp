@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/level.h"

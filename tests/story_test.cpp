@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/story.h"
-#include "gameplay/artifacts.h"
-#include "gameplay/levels.h"
 #include "platform/audio.h"
+#include "services/artifacts.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/texts.h"

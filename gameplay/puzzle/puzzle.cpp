@@ -4,9 +4,9 @@
 
 #include "frame/display.h"
 #include "frame/records.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "platform/text.h"

@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/drawing.h"
 #include "gameplay/stones/firebows.h"
@@ -19,6 +18,7 @@
 #include "platform/rand.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "frame/display.h"
 #include "frame/records.h"
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/pictures.h"
 #include "gameplay/stones/table.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "frame/display.h"
+#include "frame/session.h"
 #include "gameplay/game.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/pictures.h"

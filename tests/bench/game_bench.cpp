@@ -19,12 +19,11 @@
 #include <system_error>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/game.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
@@ -32,6 +31,7 @@
 #include "platform/video.h"
 #include "services/backgrounds.h"
 #include "services/effects.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tools/sampledata/sampledata.h"
 

@@ -11,8 +11,8 @@
 
 #include "frame/display.h"
 #include "frame/records.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/drawing.h"
 #include "gameplay/stones/level.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
 #include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 
 namespace minigameplayer {

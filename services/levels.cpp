@@ -1,9 +1,9 @@
-#include "gameplay/levels.h"
+#include "services/levels.h"
 
 #include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/session.h"
 #include "platform/timer.h"
 #include "services/profiles.h"
 
