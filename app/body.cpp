@@ -1,10 +1,11 @@
-#include "frame/records.h"
+#include "app/body.h"
 
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/session.h"
 #include "frame/settings.h"
@@ -31,10 +32,6 @@
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
-
-AppStateRecord AppState;
-FrameClockRecord FrameClock;
-InputStateRecord InputState;
 
 namespace {
 

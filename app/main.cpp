@@ -1,4 +1,4 @@
-#include "frame/records.h"
+#include "app/body.h"
 
 int main() {
   root();

@@ -1,8 +1,8 @@
 #include "frame/settings.h"
 
+#include "frame/records.h"
 #include "platform/file.h"
 #include "platform/system.h"
-#include "services/sound.h"
 
 SettingsRecord Settings;
 

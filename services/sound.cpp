@@ -8,8 +8,6 @@
 #include "frame/settings.h"
 #include "platform/file.h"
 
-SoundBankRecord SoundBank;
-
 namespace {
 
 constexpr int kSoundCount = 70;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/body.h"
 #include "frame/display.h"
 #include "frame/records.h"
 #include "frame/screens.h"

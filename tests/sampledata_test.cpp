@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/body.h"
 #include "frame/records.h"
 #include "frame/screens.h"
 #include "frontend/loading.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/body.h"
 #include "frame/display.h"
 #include "frame/records.h"
 #include "frame/screens.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/body.h"
 #include "frame/display.h"
 #include "frame/records.h"
 #include "frame/screens.h"

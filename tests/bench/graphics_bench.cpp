@@ -23,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/body.h"
 #include "frame/records.h"
 #include "platform/audio.h"
 #include "platform/file.h"

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "app/body.h"
 #include "frame/display.h"
 #include "frame/records.h"
 #include "frame/screens.h"
