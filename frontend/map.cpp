@@ -7,13 +7,8 @@
 #include "frame/screens.h"
 #include "frame/session.h"
 #include "frame/settings.h"
-#include "frontend/menu.h"
-#include "frontend/story.h"
-#include "frontend/tent.h"
 #include "gameplay/ball/ball.h"
-#include "gameplay/game.h"
 #include "gameplay/match3/play.h"
-#include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
 #include "gameplay/stones/level.h"
 #include "platform/file.h"
@@ -242,11 +237,7 @@ void deletemapstuff_dynamic() {
 
 void instadventuremap() {
   ScreenState.previous_screen = ScreenState.screen_id;
-  deletegamestuff_dynamic();
-  deletemenustuff_dynamic();
-  deleteminigamestuff_dynamic();
-  deletestorystuff_dynamic();
-  deleteartifactstuff_dynamic();
+  release_other_screens(SCREEN_MAP);
   loadmapstuff_dynamic();
 
   const int previous = ScreenState.previous_screen;

@@ -5,13 +5,7 @@
 #include "frame/screens.h"
 #include "frame/session.h"
 #include "frame/settings.h"
-#include "frontend/loading.h"
 #include "frontend/logo.h"
-#include "frontend/map.h"
-#include "frontend/story.h"
-#include "frontend/tent.h"
-#include "gameplay/game.h"
-#include "gameplay/minigame.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "services/backgrounds.h"
@@ -86,12 +80,7 @@ void instmenu() {
   const int previous = ScreenState.previous_screen;
   if (Settings.cursor_mode == -1) ShowMouse();
 
-  deleteloadstuff_dynamic();
-  deletemapstuff_dynamic();
-  deletegamestuff_dynamic();
-  deleteartifactstuff_dynamic();
-  deletestorystuff_dynamic();
-  deleteminigamestuff_dynamic();
+  release_other_screens(SCREEN_MENU);
   loadmenustuff_dynamic();
   reset_button_hover();
 

@@ -3,7 +3,6 @@
 #include "frame/display.h"
 #include "frame/records.h"
 #include "frame/screens.h"
-#include "frontend/loading.h"
 #include "platform/file.h"
 #include "platform/input.h"
 #include "services/images.h"
@@ -97,7 +96,7 @@ void instintro(int page) {
   }
   if (page < 1 || page > SplashPages.count) {
     // No page to show: on to the loading screen at once.
-    instload();
+    enter_screen(SCREEN_LOADING, 0);
     return;
   }
   ScreenState.screen_id = SCREEN_SPLASH;

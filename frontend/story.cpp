@@ -6,11 +6,6 @@
 #include "frame/records.h"
 #include "frame/screens.h"
 #include "frontend/logo.h"
-#include "frontend/map.h"
-#include "frontend/menu.h"
-#include "frontend/tent.h"
-#include "gameplay/game.h"
-#include "gameplay/minigame.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
@@ -202,11 +197,7 @@ void deletestorystuff_dynamic() {
 void inststory(int chapter) {
   preparestory(chapter);
   deletegamebg_dynamic();
-  deletemapstuff_dynamic();
-  deletegamestuff_dynamic();
-  deletemenustuff_dynamic();
-  deleteminigamestuff_dynamic();
-  deleteartifactstuff_dynamic();
+  release_other_screens(SCREEN_STORY);
   loadstorystuff_dynamic(chapter);
   StoryState.story_frame = 0;
   StoryState.line_timer = 0;

@@ -8,8 +8,6 @@
 #include "frame/settings.h"
 #include "frontend/map.h"
 #include "frontend/story.h"
-#include "gameplay/game.h"
-#include "gameplay/minigame.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/backgrounds.h"
@@ -177,10 +175,7 @@ void deleteartifactstuff_dynamic() {
 
 void instartifacts() {
   ScreenState.previous_screen = ScreenState.screen_id;
-  deletemapstuff_dynamic();
-  deletegamestuff_dynamic();
-  deletestorystuff_dynamic();
-  deleteminigamestuff_dynamic();
+  release_other_screens(SCREEN_TENT);
   deletegamebg_dynamic();
   loadartifactstuff_dynamic();
   clear_butterflies();

@@ -8,10 +8,6 @@
 #include "frame/screens.h"
 #include "frame/session.h"
 #include "frame/settings.h"
-#include "frontend/map.h"
-#include "frontend/menu.h"
-#include "frontend/story.h"
-#include "frontend/tent.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/play.h"
 #include "gameplay/minigame.h"
@@ -161,13 +157,15 @@ void loadgamestuff_dynamic() {
 
 void deletegamestuff_dynamic() { GameHudImages = GameHudImagesRecord{}; }
 
+void release_game_screen() {
+  deletegamestuff_dynamic();
+  deleteminigamestuff_dynamic();
+}
+
 void instgame() {
   ScreenState.previous_screen = ScreenState.screen_id;
-  deletemapstuff_dynamic();
-  deletemenustuff_dynamic();
-  deletestorystuff_dynamic();
+  release_other_screens(SCREEN_GAME);
   deleteminigamestuff_dynamic();
-  deleteartifactstuff_dynamic();
   // A retry keeps the HUD pictures it already has.
   if (ScreenState.previous_screen != SCREEN_GAME) {
     deletegamestuff_dynamic();

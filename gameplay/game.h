@@ -28,6 +28,9 @@ constexpr int LEVEL_RUN_FRAME = 220;
 
 void loadgamestuff_dynamic();
 void deletegamestuff_dynamic();
+// Everything the game screen loads on entering: the HUD and the minigame's
+// pictures (the entries of the other screens release it).
+void release_game_screen();
 void instgame();
 void showgame();
 void tick_level_clock();
