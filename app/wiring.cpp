@@ -15,8 +15,10 @@
 #include "frontend/tent.h"
 #include "gameplay/game.h"
 #include "gameplay/outcome.h"
+#include "gameplay/resume.h"
 #include "services/playerdialogs.h"
 #include "services/popups.h"
+#include "services/profiles.h"
 
 namespace {
 
@@ -63,4 +65,5 @@ void fill_popup_table() {
 void wire_program() {
   fill_screen_table();
   fill_popup_table();
+  ProfileHooks = {save_live_state, load_live_state, clear_live_state};
 }

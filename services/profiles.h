@@ -1,8 +1,26 @@
 // Player profiles (fifteen slots, one "players<N>.ppp" file each) and the
 // best-times file.
 #pragma once
-#include "gameplay/stones/board.h"
 #include "platform/text.h"
+
+// The profile holds the main mode's stone table and a copy of the match-3
+// board, so their sizes and the values they may hold are the file's too.
+
+// Stone table entries 1..500; entry 0 is never a stone.
+constexpr int STONE_ENTRIES = 500;
+// Groups 1..100 of one board step.
+constexpr int STONE_GROUPS = 100;
+// Stone codes: 0 free, 1..9 colours, 10 floor, 11..19 bombs, 21..29 supergems,
+// 61..69 colourers, 71..73 granite. Nothing above 73 has pictures or rules.
+constexpr int STONE_TYPE_MAX = 73;
+// The match-3 item types a board holds.
+struct Match3ItemTypeValues {
+  int normal = 1;  // the first of the five kinds 1..5
+  int kinds = 5;
+  int bomb = 10;
+  int stopper = 999;
+};
+inline constexpr Match3ItemTypeValues Match3ItemType{};
 
 constexpr int PROFILE_SLOTS = 15;       // slots 1..15
 constexpr int PROFILE_TABLE = 17;       // per-player tables are indexed 0..16
@@ -75,6 +93,17 @@ struct BestTimesRecord {
   Text name[BEST_TIMES + 1];
 };
 extern BestTimesRecord BestTimes;
+
+// The game modes keep live state that belongs in a profile: the resume values
+// of the running level and the live match-3 board. They hand it over through
+// these routines, which the program fills: before saveplayer writes a slot,
+// after loadplayers read one and when clearplayer empties one.
+struct ProfileHooksRecord {
+  void (*before_save)(int slot) = nullptr;
+  void (*after_load)(int slot) = nullptr;
+  void (*after_clear)(int slot) = nullptr;
+};
+extern ProfileHooksRecord ProfileHooks;
 
 // "players<slot>.ppp" in the save folder.
 Text profile_path(int slot);
