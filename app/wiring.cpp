@@ -13,9 +13,19 @@
 #include "frontend/splash.h"
 #include "frontend/story.h"
 #include "frontend/tent.h"
+#include "frontend/logo.h"
+#include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
+#include "gameplay/match3/pictures.h"
+#include "gameplay/match3/play.h"
 #include "gameplay/outcome.h"
+#include "gameplay/puzzle/puzzle.h"
 #include "gameplay/resume.h"
+#include "gameplay/stones/board.h"
+#include "gameplay/stones/firebows.h"
+#include "gameplay/stones/level.h"
+#include "gameplay/stones/pictures.h"
+#include "services/effects.h"
 #include "services/playerdialogs.h"
 #include "services/popups.h"
 #include "services/profiles.h"
@@ -60,10 +70,42 @@ void fill_popup_table() {
   std::copy(std::begin(popups), std::end(popups), PopupHandlers);
 }
 
+// What one folder draws or calls of another beside or above it.
+void lend() {
+  ProfileHooks = {save_live_state, load_live_state, clear_live_state};
+  EffectSources = {StoneImages.stones[1], Match3Images.items[1], &StoneBoard.board_x};
+  GameBorrowedImages = {&MapImages.star,           &MapImages.star_empty,     &MapImages.game_star,
+                        &MapImages.game_star_empty, &MapImages.game_star_gold, &LogoImages.letters[LOGO_EMBLEM]};
+  HelpSources = {
+      .stones = StoneImages.stones[1],
+      .light = &StoneImages.light,
+      .chain = &StoneImages.chains[1],
+      .supergem = &StoneImages.supergem[1],
+      .granite = StoneImages.granite,
+      .colourer = &StoneImages.colourers[1],
+      .spawn_firebow = spawn_firebow,
+      .draw_firebows = draw_firebows,
+      .timer = &GameHudImages.timer,
+      .timer_fill_end = &GameHudImages.timer_fill_end,
+      .timer_fill_10 = &GameHudImages.timer_fill_10,
+      .timer_fill_1 = &GameHudImages.timer_fill_1,
+      .shift_line = &BallImages.shift_line,
+      .shift_stone = &BallImages.shift_stone,
+      .ball = &BallImages.ball,
+      .bowl_head = &BallImages.bowl_head,
+      .bowl_mouth = &BallImages.bowl_mouth,
+      .cell = &Match3Images.cell,
+      .tile_mark = &Match3Images.tile_mark,
+      .items = Match3Images.items[1],
+  };
+  LevelPreviews = {draw_preview_kalder, draw_preview_puzzle, draw_preview_ball, draw_preview_match3,
+                   deletepreviewpuzzle};
+}
+
 }  // namespace
 
 void wire_program() {
   fill_screen_table();
   fill_popup_table();
-  ProfileHooks = {save_live_state, load_live_state, clear_live_state};
+  lend();
 }

@@ -7,10 +7,6 @@
 #include "frame/screens.h"
 #include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/ball/ball.h"
-#include "gameplay/match3/play.h"
-#include "gameplay/puzzle/puzzle.h"
-#include "gameplay/stones/level.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "services/backgrounds.h"
@@ -27,8 +23,17 @@
 
 MapImagesRecord MapImages;
 MapStateRecord MapState;
+constinit LevelPreviewsRecord LevelPreviews;
 
 namespace {
+
+void draw_preview(void (*draw)(int x, int y, int ordinal), int x, int y, int ordinal) {
+  if (draw) draw(x, y, ordinal);
+}
+
+void release_previews() {
+  if (LevelPreviews.release) LevelPreviews.release();
+}
 
 constexpr int kMapBackground = 11;
 constexpr int kStyleArrowRight = 1, kStyleArrowLeft = 2, kStylePage = 12, kStyleLevel = 13,
@@ -167,7 +172,7 @@ void level_buttons(float a0) {
 }
 
 void preview() {
-  if (MapState.hovered_level == 0 && PuzzleImages.preview_picture) PuzzleImages.preview_picture = nullptr;
+  if (MapState.hovered_level == 0) release_previews();
   if (MapState.hovered_level > 0 && MapState.map_frame > 100) {
     MapState.preview_fade = std::min(MapState.preview_fade + 1, 20);
     SetAlpha(static_cast<float>(MapState.preview_fade) * 0.05f);
@@ -232,7 +237,7 @@ void deletemapstuff_dynamic() {
   MapImages.preview_background = nullptr;
   MapImages.chain = nullptr;
   MapImages.preview_door = nullptr;
-  PuzzleImages.preview_picture = nullptr;
+  release_previews();
 }
 
 void instadventuremap() {
@@ -349,16 +354,16 @@ void drawpreviewlevel() {
   const int kind = LevelCatalogue.level_kind[k];
   if (kind == LevelKind.stone) {
     draw_im(MapImages.preview_background, fx, fy + 154);
-    draw_preview_kalder(cx, cy, ordinal);
+    draw_preview(LevelPreviews.stone, cx, cy, ordinal);
   } else if (kind == LevelKind.tile_puzzle) {
     draw_im(MapImages.preview_door, fx, fy + 30);
-    draw_preview_puzzle(cx, cy, ordinal);
+    draw_preview(LevelPreviews.tile_puzzle, cx, cy, ordinal);
   } else if (kind == LevelKind.ball) {
     draw_im(MapImages.preview_door, fx, fy + 30);
-    draw_preview_ball(cx, cy, ordinal);
+    draw_preview(LevelPreviews.ball, cx, cy, ordinal);
   } else if (kind == LevelKind.match3) {
     draw_im(MapImages.preview_door, fx, fy + 30);
-    draw_preview_match3(cx, cy, ordinal);
+    draw_preview(LevelPreviews.match3, cx, cy, ordinal);
   }
   SetScale(1, 1);
 }

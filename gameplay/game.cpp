@@ -30,6 +30,7 @@
 #include "services/sound.h"
 
 GameHudImagesRecord GameHudImages;
+constinit GameBorrowedImagesRecord GameBorrowedImages;
 
 namespace {
 
@@ -135,7 +136,7 @@ int kind_of_level(int level) {
 
 int player_difficulty() { return std::clamp(PlayerProfile.difficulty[current_slot()], 1, 4); }
 
-int background_for_level(int level) { return level >= 1 && level <= 105 ? ((level - 1) % 5) + 1 : 0; }
+int background_for_level(int level) { return level >= 1 && level <= MAP_LEVELS ? ((level - 1) % 5) + 1 : 0; }
 
 void loadgamestuff_dynamic() {
   const int before = GetAutoMidHandle();

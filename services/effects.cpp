@@ -6,9 +6,6 @@
 #include "frame/display.h"
 #include "frame/records.h"
 #include "frame/settings.h"
-#include "gameplay/match3/pictures.h"
-#include "gameplay/stones/board.h"
-#include "gameplay/stones/pictures.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/images.h"
@@ -16,6 +13,7 @@
 
 EffectPoolRecord EffectPool;
 EffectImagesRecord EffectImages;
+constinit EffectSourcesRecord EffectSources;
 
 namespace {
 
@@ -62,7 +60,8 @@ void follow_stone(int s) {
   int player = current_slot();
   if (cell < 1 || cell > STONE_ENTRIES || player == 0) return;
   if (PlayerProfile.stone_type[player][cell] <= 0) return;
-  EffectPool.x[s] = float(PlayerProfile.stone_x[player][cell]) + float(StoneBoard.board_x);
+  const int board_x = EffectSources.stone_board_x ? *EffectSources.stone_board_x : 0;
+  EffectPool.x[s] = float(PlayerProfile.stone_x[player][cell]) + float(board_x);
   EffectPool.y[s] = float(Display.screen_height) - float(PlayerProfile.stone_y[player][cell]);
 }
 
@@ -169,7 +168,7 @@ void draweff() {
       SetAlpha(layer);
       SetRotation(10 * SinDeg(float(age * 10)));
       int k = kind - 810;
-      if (k >= 1) draw_im(StoneImages.stones[1][k], EffectPool.x[s], EffectPool.y[s]);
+      if (k >= 1) draw_im(lent(EffectSources.stones, k), EffectPool.x[s], EffectPool.y[s]);
       SetRotation(0);
       SetAlpha(layer);
       dead = age >= 60;
@@ -284,7 +283,7 @@ void draweff() {
       float sc = 1 - age * 0.1f;
       SetScale(sc, sc);
       int t = kind - 10000;
-      if (t <= 10) draw_im(Match3Images.items[1][t], EffectPool.x[s], EffectPool.y[s]);
+      if (t <= 10) draw_im(lent(EffectSources.match3_items, t), EffectPool.x[s], EffectPool.y[s]);
       SetRotation(0);
       SetScale(1, 1);
       dead = age >= 10;

@@ -59,6 +59,16 @@ struct EffectImagesRecord {
 };
 extern EffectImagesRecord EffectImages;
 
+// The stone pops (811..819) and match-3 item pops (10001..10010) draw the game
+// modes' pictures, and a stone flame follows the main mode's board: they are
+// the modes', and the program points these at them.
+struct EffectSourcesRecord {
+  const TImage* stones = nullptr;        // the colour stones, k at [k]
+  const TImage* match3_items = nullptr;  // item type t at [t]
+  const int* stone_board_x = nullptr;    // the board's left edge
+};
+extern EffectSourcesRecord EffectSources;
+
 void loadeffects();
 void clear_effects();
 int addeff(float x, float y, int kind, float vx, float vy);
