@@ -52,17 +52,6 @@ void set_faded_colour(float r, float g, float b) {
 
 }  // namespace
 
-void clear_glyph_slot(int slot) {
-  if (slot < 1 || slot > GLYPH_QUEUE_SLOTS) return;
-  FontSet.queue_code[slot] = -1;
-  FontSet.queue_font[slot] = 0;
-  FontSet.queue_frame[slot] = 0;
-}
-
-void clear_glyph_queue() {
-  for (int slot = 1; slot <= GLYPH_QUEUE_SLOTS; ++slot) clear_glyph_slot(slot);
-}
-
 float queue_glyph(int font, float x, float y, const Text& character, float scale) {
   if (character.empty()) return 0.0f;
   return queue_code_point(font, x, y, character[0], scale);

@@ -13,8 +13,6 @@ struct WrappedLinesRecord {
 };
 extern WrappedLinesRecord WrappedLines;
 
-void clear_glyph_slot(int slot);
-void clear_glyph_queue();
 // Queues one character (its first code; empty counts as nothing) and returns its advance times scale.
 float queue_glyph(int font, float x, float y, const Text& character, float scale);
 void flush_glyph_queue();
