@@ -58,8 +58,8 @@ void draw_pause_overlay() {
   const float cx = static_cast<float>(Display.center_x), cy = static_cast<float>(Display.center_y);
   SetScale(1, 1);
   draw_im(UiImages.popup_background, cx, cy);
-  drawtext(1, menu_text(10, 1), cx, cy - 40, 3, 0.5f, 0.4f, 0.2f, 0.1f);
-  drawtext_wrapped(2, menu_text(10, 2), cx, cy + 30, 350, 50, 3, 1.0f, 0.15f, 0.11f, 0.1f);
+  drawtext(FONT_BIG, menu_text(10, 1), cx, cy - 40, ALIGN_CENTRE, 0.5f, 0.4f, 0.2f, 0.1f);
+  drawtext_wrapped(FONT_SMALL, menu_text(10, 2), cx, cy + 30, 350, 50, ALIGN_CENTRE, 1.0f, 0.15f, 0.11f, 0.1f);
   if (InputState.mouse_hit_1 == 1) AppState.pause_state = -1;
 }
 
@@ -260,12 +260,12 @@ void get_input() {
   }
 
   if (InputState.esc_delay > 0) --InputState.esc_delay;
-  if (KeyDown(27)) InputState.key_esc = 1;
+  if (KeyDown(KEY_ESC)) InputState.key_esc = 1;
   if (InputState.key_esc == 1 && InputState.esc_delay == 0) InputState.esc_delay = 30;
-  if (KeyDown(115)) InputState.key_f4 = 1;
-  if (KeyDown(114)) InputState.key_f3 = 1;
-  if (KeyDown(113)) InputState.key_f2 = 1;
-  if (KeyDown(118)) InputState.key_f7 = 1;
+  if (KeyDown(KEY_F4)) InputState.key_f4 = 1;
+  if (KeyDown(KEY_F3)) InputState.key_f3 = 1;
+  if (KeyDown(KEY_F2)) InputState.key_f2 = 1;
+  if (KeyDown(KEY_F7)) InputState.key_f7 = 1;
 
   // F7 held shows edited text tables at once.
   if (InputState.key_f7 == 1) reload_texts();

@@ -113,7 +113,7 @@ void showintro() {
 
   bool skip = false;
   if (valid && SplashPages.skip[page] == 1 && steady)
-    skip = KeyDown(27) || KeyDown(13) || KeyDown(32);
+    skip = KeyDown(KEY_ESC) || KeyDown(KEY_ENTER) || KeyDown(KEY_SPACE);
   const bool timed_out = valid && SplashPages.frame == SplashPages.time[page] && steady;
   if (skip || timed_out || (!valid && steady)) {
     if (valid && page < SplashPages.count)

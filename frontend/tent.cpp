@@ -24,8 +24,6 @@ TentStateRecord TentState;
 
 namespace {
 
-// ArtifactState: found but not yet looked at, and looked at.
-constexpr int kArtifactFound = 301, kArtifactSeen = 302;
 constexpr int kSoundAppear = 47;
 constexpr int kGlowPicture = 7, kGlowLife = 200;
 constexpr int kBackButtonStyle = 10;
@@ -48,8 +46,8 @@ Layout layout() {
 }
 
 int appear_for_state(int state) {
-  if (state >= 1 && state <= kArtifactFound) return 1;
-  if (state == kArtifactSeen) return TENT_APPEAR_FULL;
+  if (state >= 1 && state <= ARTIFACT_FOUND) return 1;
+  if (state == ARTIFACT_SEEN) return TENT_APPEAR_FULL;
   return 0;
 }
 
@@ -184,7 +182,7 @@ void instartifacts() {
     int& state = PlayerProfile.artifact_state[slot][i];
     TentState.appear[i] = slot > 0 ? appear_for_state(state) : 0;
     // Each find fades in on one visit only; the next save keeps that.
-    if (slot > 0 && state == kArtifactFound) state = kArtifactSeen;
+    if (slot > 0 && state == ARTIFACT_FOUND) state = ARTIFACT_SEEN;
   }
 
   clear_effects();

@@ -134,7 +134,7 @@ int kind_of_level(int level) {
   return LevelCatalogue.level_kind[level];
 }
 
-int player_difficulty() { return std::clamp(PlayerProfile.difficulty[current_slot()], 1, 4); }
+int player_difficulty() { return std::clamp(PlayerProfile.difficulty[current_slot()], DIFFICULTY_MIN, DIFFICULTY_MAX); }
 
 int background_for_level(int level) { return level >= 1 && level <= MAP_LEVELS ? ((level - 1) % 5) + 1 : 0; }
 

@@ -4,6 +4,10 @@
 #include "platform/image.h"
 
 constexpr int ARTIFACT_COUNT = 21;
+// ArtifactState: 0 not found, 1..300 its reveal running, then found but not
+// yet looked at in the tent, and looked at.
+constexpr int ARTIFACT_REVEAL_FRAMES = 300;
+constexpr int ARTIFACT_FOUND = 301, ARTIFACT_SEEN = 302;
 
 struct ArtifactImagesRecord {
   TImage reveal[ARTIFACT_COUNT + 1];

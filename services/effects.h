@@ -17,6 +17,7 @@ constexpr int chain_part = 850;
 constexpr int dirt = 860;
 constexpr int stone_flame = 880;
 constexpr int smoke = 890;
+constexpr int smoke_puff = smoke + 1;  // the one smoke the game spawns
 constexpr int star_sparkle = 900;
 constexpr int ring_slow = 980;
 constexpr int spikes_small = 999;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int FIRST_RUN = 9999;
 constexpr int BEST_TIME_NAME = 12;
-constexpr int DIFFICULTY_MIN = 1, DIFFICULTY_MAX = 4;
 // A hundred full turns either way: more than any player clicks on one tile.
 constexpr int TILE_ANGLE_LIMIT = 36000;
 

@@ -32,6 +32,8 @@ constexpr int PROFILE_MATCH3 = 200;
 constexpr int PROFILE_NAME_MAX = 12;
 // Everything before the name bytes: 7,274 integers and the name length.
 constexpr int PROFILE_FILE_BYTES = 29100;
+// Difficulty 1 has no time bar; 2, 3 and 4 lose it ever faster.
+constexpr int DIFFICULTY_MIN = 1, DIFFICULTY_MAX = 4;
 // A "new game" keeps the score of a player who got this far.
 constexpr int PROFILE_KEEP_SCORE_LEVEL = 100;
 

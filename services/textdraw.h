@@ -32,5 +32,3 @@ void drawtext_wrapped(int font, const Text& text, float x, float y, float max_wi
 void queue_slam_text(int font, const Text& text, float x, float y, int align, float scale);
 void drawtext_slam(int font, const Text& text, float x, float y, int align, float scale, int frame,
                    int start, int end, float glow, float r, float g, float b);
-// Floating texts of the game screen call this; it draws nothing.
-void drawtext_stub();

@@ -106,7 +106,7 @@ void shoot(int s) {
   t.falling[s] = 1;
   StoneBoard.cannon_stone = 0;
   playsfx(8, float(StoneBoard.target_x));
-  const int kind = 100 + std::clamp(t.type[s], 0, 9);
+  const int kind = EffectKind::glow_fall + std::clamp(t.type[s], 0, 9);
   for (int i = 0; i < 4; ++i) {
     const float vx = Rand(-10, 10) * 0.2f;
     const float vy = Rand(-10, 10) * 0.2f;
