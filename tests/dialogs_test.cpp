@@ -21,6 +21,7 @@
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -249,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Buttons, GameMenu,
                                            MenuCase{cx - 110, cy + 130, POPUP_OPTIONS, 99999, false},
                                            MenuCase{cx - 110, cy + 200, POPUP_RESTART, 99999, false},
                                            MenuCase{cx + 110, cy + 60, POPUP_GAME_MENU, SCREEN_MENU, true},
-                                           MenuCase{cx + 110, cy + 130, POPUP_GAME_MENU, SCREEN_MAP, true}));
+                                           MenuCase{cx + 110, cy + 130, POPUP_GAME_MENU, SCREEN_MAP, true}),
+                         params::Printed());
 
 TEST_F(Dialogs, GameMenuResumeEndsThePause) {
   open(POPUP_GAME_MENU);

@@ -135,6 +135,8 @@ struct Pace {
   int difficulty, step, frames_to_empty;
 };
 
+void PrintTo(const Pace& c, std::ostream* os) { *os << "difficulty " << c.difficulty; }
+
 class TimeBarPace : public GameScreen, public ::testing::WithParamInterface<Pace> {};
 
 TEST_P(TimeBarPace, AFullBarEmptiesOnTheProgramsFrameCounterThenTheLevelIsLost) {
@@ -207,6 +209,8 @@ struct Hold {
   const char* what;
   bool paused;
 };
+
+void PrintTo(const Hold& c, std::ostream* os) { *os << c.what; }
 
 class EmptyBarUnderAHold : public GameScreen, public ::testing::WithParamInterface<Hold> {};
 
@@ -305,6 +309,8 @@ struct ClockCase {
   void (*hold)();
   bool counts;
 };
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.what; }
 
 class LevelClock : public GameScreen, public ::testing::WithParamInterface<ClockCase> {};
 

@@ -11,6 +11,7 @@
 #include "platform/timer.h"
 #include "services/levels.h"
 #include "services/profiles.h"
+#include "tests/support/params.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ TEST_P(CatalogueLevel, KindAndOrdinal) {
   EXPECT_EQ(LevelCatalogue.level_ordinal[level], ordinal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels1To200, CatalogueLevel, ::testing::Range(1, 201));
+INSTANTIATE_TEST_SUITE_P(Levels1To200, CatalogueLevel, ::testing::Range(1, 201),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 TEST_F(Catalogue, OrdinalsNamedForTheMap) {
   const struct { int level, ordinal; } cases[] = {

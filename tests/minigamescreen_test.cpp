@@ -29,6 +29,7 @@
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tests/support/match3grid.h"
+#include "tests/support/params.h"
 
 using gamelevel::cx;
 using gamelevel::cy;
@@ -223,7 +224,8 @@ TEST_P(Solved, ASolvedMinigameStopsTheBarAndTheClock) {
   EXPECT_EQ(GameSession.lost_counter, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Solved, ::testing::Values(kPuzzle, kMatch3, kBall));
+INSTANTIATE_TEST_SUITE_P(Kinds, Solved, ::testing::Values(kPuzzle, kMatch3, kBall),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 // ---------------------------------------------------------------------------
 // Leaving a minigame through the in-game menu and coming back from the map.
@@ -286,7 +288,8 @@ TEST_P(Resumed, MatchThreeAndPuzzleStartTheirClockAndBarAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Resumed,
                          ::testing::Values(ResumeCase{kPuzzle, false}, ResumeCase{kMatch3, false},
-                                           ResumeCase{kBall, true}));
+                                           ResumeCase{kBall, true}),
+                         params::Printed());
 
 // ---------------------------------------------------------------------------
 // The reveal, the minigame-info dialog, the win and the tent.
@@ -320,7 +323,8 @@ TEST_P(Reveal, TheDialogOfTheFoundArtifactStartsTheWinThatLeadsToTheTent) {
   EXPECT_FALSE(MinigameFrameImages.door_background) << "released by the tent";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Reveal, ::testing::Values(kPuzzle, kMatch3, kBall));
+INSTANTIATE_TEST_SUITE_P(Kinds, Reveal, ::testing::Values(kPuzzle, kMatch3, kBall),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 // ---------------------------------------------------------------------------
 // The match-3 board on the game screen.
@@ -396,7 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, Ordinals,
                          ::testing::Values(OrdinalCase{10, 1, 32, 0, 0}, OrdinalCase{25, 2, 25, 0, 0},
                                            OrdinalCase{40, 3, 36, 0, 0}, OrdinalCase{100, 7, 81, 0, 0},
                                            OrdinalCase{20, 2, 0, 25, 0}, OrdinalCase{50, 4, 0, 64, 0},
-                                           OrdinalCase{30, 2, 0, 0, 5}, OrdinalCase{105, 7, 0, 0, 10}));
+                                           OrdinalCase{30, 2, 0, 0, 5}, OrdinalCase{105, 7, 0, 0, 10}),
+                         params::Printed());
 
 class DeveloperKeys : public MinigameScreen, public ::testing::WithParamInterface<int> {};
 
@@ -417,7 +422,8 @@ TEST_P(DeveloperKeys, F3WinsAMinigameAndF4DoesNot) {
   EXPECT_EQ(ScreenState.target_screen, SCREEN_TENT);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DeveloperKeys, ::testing::Values(kPuzzle, kMatch3, kBall));
+INSTANTIATE_TEST_SUITE_P(Kinds, DeveloperKeys, ::testing::Values(kPuzzle, kMatch3, kBall),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 struct LeaveCase {
   const char* what;
@@ -463,6 +469,7 @@ TEST_P(Leaving, TheScreenEnteredNextReleasesTheMinigamePictures) {
 INSTANTIATE_TEST_SUITE_P(Screens, Leaving,
                          ::testing::Values(LeaveCase{"the map", 110, 130, SCREEN_MAP},
                                            LeaveCase{"the main menu", 110, 60, SCREEN_MENU},
-                                           LeaveCase{"a restart", -110, 200, SCREEN_GAME}));
+                                           LeaveCase{"a restart", -110, 200, SCREEN_GAME}),
+                         params::Printed());
 
 }  // namespace

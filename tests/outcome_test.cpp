@@ -29,6 +29,7 @@
 #include "services/sound.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using gamelevel::cx;
@@ -241,7 +242,8 @@ TEST_P(StarValues, AreTheDifficultyPlusTheTimeRatingLessOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Difficulties, StarValues, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Difficulties, StarValues, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "difficulty_" + std::to_string(info.param); });
 
 TEST_F(Outcome, StoredStarsAreReplacedOnlyByMore) {
   struct Case {

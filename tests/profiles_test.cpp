@@ -295,6 +295,8 @@ struct BadFile {
   int lines;         // lines printed for the slot
 };
 
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
+
 class ProfileBadFiles : public Profiles, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(ProfileBadFiles, LoadSafely) {
@@ -399,6 +401,8 @@ struct SnapshotCase {
   bool want_saved_game;
   bool want_board;       // scroll and floor line kept, cannon stone dropped
 };
+
+void PrintTo(const SnapshotCase& c, std::ostream* os) { *os << c.what; }
 
 class ProfileSnapshot : public Profiles, public ::testing::WithParamInterface<SnapshotCase> {};
 

@@ -32,6 +32,7 @@
 #include "services/profiles.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tests/support/stoneplayer.h"
 
 namespace fs = std::filesystem;
@@ -247,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{"granite a bomb takes pays nothing", {{2, 1, 2}, {3, 1, 12}, {3, 2, 71}}, 2, 4,
                   {{1000, 2}, {300, 2}}, 2, 230},
         ScoreCase{"a supergem firing its row pays 2000 and fills the bar", {{1, 1, 3}, {9, 2, 8}}, 0, -1,
-                  {{2000, 7}}, 1, 380}));
+                  {{2000, 7}}, 1, 380}),
+                         params::Printed());
 
 TEST_F(MainMode, RefillsPastTheTopShowAsAFullBar) {
   play(2);

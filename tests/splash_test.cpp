@@ -25,6 +25,7 @@
 #include "services/popups.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -228,7 +229,8 @@ TEST_P(Skip, AHeldKeyEndsASkippablePageOnItsFirstSteadyFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Skip,
                          ::testing::Values(SkipCase{27, true}, SkipCase{13, true}, SkipCase{32, true},
-                                           SkipCase{32, false}, SkipCase{27, false}));
+                                           SkipCase{32, false}, SkipCase{27, false}),
+                         params::Printed());
 
 TEST(Skip, AKeyPressedDuringTheFadeOutEndsTheNextPageOnItsFirstFrame) {
   if (!have_data()) GTEST_SKIP() << "no sample data";
@@ -523,7 +525,8 @@ TEST_P(LoadBar, SlidesInSettlesEightyAboveTheBottomAndSlidesAway) {
   for (int n = 301; n <= 339; ++n) EXPECT_EQ(y[n], target + 5 * (n - 300)) << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LoadBar, ::testing::Values(BarCase{3, 688}, BarCase{6, 400}));
+INSTANTIATE_TEST_SUITE_P(Layouts, LoadBar, ::testing::Values(BarCase{3, 688}, BarCase{6, 400}),
+                         params::Printed());
 
 uint32_t rgb(uint32_t p) { return p & 0x00FFFFFF; }
 bool fill_coloured(uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150; }

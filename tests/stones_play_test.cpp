@@ -19,6 +19,7 @@
 #include "services/levels.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tests/support/stoneplayer.h"
 #include "tests/support/stonerig.h"
 
@@ -70,6 +71,7 @@ TEST_P(PlayedLevels, EveryStoneGoes) {
 
 // By level file: the first, the first with chains, supergems, granite and
 // colourers, three with tall columns, the longest ones and the last.
-INSTANTIATE_TEST_SUITE_P(SampleLevels, PlayedLevels, ::testing::Values(1, 5, 9, 13, 17, 24, 31, 45, 61, 66, 74, 84));
+INSTANTIATE_TEST_SUITE_P(SampleLevels, PlayedLevels, ::testing::Values(1, 5, 9, 13, 17, 24, 31, 45, 61, 66, 74, 84),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tools/sampledata/picture.h"
 
 namespace fs = std::filesystem;
@@ -290,7 +291,8 @@ TEST_P(Tooltip, FollowsTheHoveredArtifactAndStaysOnTheScreen) {
 // needs no holding.
 INSTANTIATE_TEST_SUITE_P(Places, Tooltip,
                          ::testing::Values(TooltipCase{16, 684, 315}, TooltipCase{6, 340, 453},
-                                           TooltipCase{13, 463, 356}));
+                                           TooltipCase{13, 463, 356}),
+                         params::Printed());
 
 TEST_F(Tent, AFindNotYetAppearingAlreadyHasItsTooltip) {
   start();
@@ -339,7 +341,8 @@ TEST_P(BackButton, LeadsToTheMapUntilTheLastLevelIsWon) {
 INSTANTIATE_TEST_SUITE_P(Progress, BackButton,
                          ::testing::Values(BackCase{5, 5, SCREEN_MAP, 0}, BackCase{105, 105, SCREEN_MAP, 0},
                                            BackCase{105, 0, SCREEN_MAP, 0}, BackCase{106, 105, SCREEN_STORY, 8},
-                                           BackCase{106, 0, SCREEN_STORY, 8}));
+                                           BackCase{106, 0, SCREEN_STORY, 8}),
+                         params::Printed());
 
 TEST_F(Tent, TheBackButtonRestsWhileADialogIsOpen) {
   start();
