@@ -246,14 +246,8 @@ PictureFrame CutFrame(Pixels& px, int x0, int y0, int w, int h) {
     }
   }
   f.solid.resize(f.rgba.size());
-  const Coverage c = Measure(f.rgba.data(), w, h, f.solid.data());
-  f.seen_x0 = c.seen_x0;
-  f.seen_y0 = c.seen_y0;
-  f.seen_x1 = c.seen_x1;
-  f.seen_y1 = c.seen_y1;
-  f.opaque_y0 = c.opaque_y0;
-  f.opaque_y1 = c.opaque_y1;
-  f.opaque = f.opaque_y0 == 0 && f.opaque_y1 == h;
+  f.cover = Measure(f.rgba.data(), w, h, f.solid.data());
+  f.opaque = f.cover.opaque_y0 == 0 && f.cover.opaque_y1 == h;
   return f;
 }
 
