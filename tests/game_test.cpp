@@ -16,6 +16,7 @@
 #include "frame/screens.h"
 #include "frame/session.h"
 #include "frame/settings.h"
+#include "frontend/map.h"
 #include "gameplay/game.h"
 #include "gameplay/minigame.h"
 #include "gameplay/stones/board.h"
@@ -525,6 +526,26 @@ TEST_F(GameScreen, TheMainModeHudShowsItsSignsAndPictures) {
   level.step(40);
   const Rgb none = rgb_of(game.pixel(cx() + 438, height() - 190 - 30));
   EXPECT_TRUE(sign.r != none.r || sign.g != none.g || sign.b != none.b);
+}
+
+// The star-limit indicators draw the map's game star, which the game screen
+// borrows: taking the picture from the map takes it off the indicators.
+TEST_F(GameScreen, TheStarLimitIndicatorsDrawTheMapsGameStar) {
+  Settings.layered_background = 0;  // one still picture behind: no insects pass
+  level.enter(2, 3);
+  run_to_frame(36);
+  const int x = cx() - 445 - 15, y = height() - 380 - 30;  // the first indicator's left star
+  level.step(1);
+  const uint32_t with_star = game.pixel(x, y) & 0xFFFFFF;
+  const TImage star = MapImages.game_star;
+  ASSERT_TRUE(star);
+  MapImages.game_star = nullptr;
+  level.step(1);
+  const uint32_t without = game.pixel(x, y) & 0xFFFFFF;
+  MapImages.game_star = star;
+  level.step(1);
+  EXPECT_EQ(game.pixel(x, y) & 0xFFFFFF, with_star) << "the frame stands still otherwise";
+  EXPECT_NE(with_star, without);
 }
 
 TEST_F(GameScreen, EachLevelHasTheBackgroundAndMusicOfItsPlaceInTheStage) {
