@@ -1,8 +1,8 @@
 #include "frame/settings.h"
 
+#include "frame/records.h"
 #include "platform/file.h"
 #include "platform/system.h"
-#include "services/sound.h"
 
 SettingsRecord Settings;
 
@@ -14,17 +14,19 @@ constexpr size_t kSettingsBytes = 4096;
 
 Text settings_file() { return Settings.user_path + U"settings.txt"; }
 
+// The seven values of the file back to the record's defaults; the save folder stays.
 void set_defaults() {
-  Settings.fullscreen = 1;
-  Settings.screen_mode = 1;
-  Settings.music_volume = 280;
-  Settings.sfx_volume = 280;
-  Settings.current_player = -1;
-  Settings.layered_background = 1;
-  Settings.cursor_mode = -1;
+  const SettingsRecord defaults;
+  Settings.fullscreen = defaults.fullscreen;
+  Settings.screen_mode = defaults.screen_mode;
+  Settings.music_volume = defaults.music_volume;
+  Settings.sfx_volume = defaults.sfx_volume;
+  Settings.current_player = defaults.current_player;
+  Settings.layered_background = defaults.layered_background;
+  Settings.cursor_mode = defaults.cursor_mode;
 }
 
-int clamp_volume(int v) { return v < 0 ? 0 : (v > 350 ? 350 : v); }
+int clamp_volume(int v) { return v < 0 ? 0 : (v > VOLUME_MAX ? VOLUME_MAX : v); }
 
 }  // namespace
 

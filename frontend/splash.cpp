@@ -1,9 +1,8 @@
 #include "frontend/splash.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
-#include "frontend/loading.h"
 #include "platform/file.h"
 #include "platform/input.h"
 #include "services/images.h"
@@ -105,7 +104,7 @@ void instintro(int page) {
   }
   if (page < 1 || page > SplashPages.count) {
     // No page to show: on to the loading screen at once.
-    instload();
+    enter_screen(SCREEN_LOADING, 0);
     return;
   }
   ScreenState.screen_id = SCREEN_SPLASH;
@@ -122,7 +121,7 @@ void showintro() {
 
   bool skip = false;
   if (valid && SplashPages.skip[page] == 1 && steady)
-    skip = KeyDown(27) || KeyDown(13) || KeyDown(32);
+    skip = KeyDown(KEY_ESC) || KeyDown(KEY_ENTER) || KeyDown(KEY_SPACE);
   const bool timed_out = valid && SplashPages.frame == SplashPages.time[page] && steady;
   if (skip || timed_out || (!valid && steady)) {
     if (valid && page < SplashPages.count)

@@ -2,25 +2,20 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frontend/logo.h"
-#include "frontend/map.h"
-#include "frontend/menu.h"
-#include "frontend/tent.h"
-#include "gameplay/artifacts.h"
-#include "gameplay/game.h"
-#include "gameplay/minigame.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
+#include "services/artifacts.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/effects.h"
 #include "services/images.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
@@ -205,11 +200,7 @@ void inststory(int chapter) {
   ScreenState.previous_screen = ScreenState.screen_id;
   preparestory(chapter);
   deletegamebg_dynamic();
-  deletemapstuff_dynamic();
-  deletegamestuff_dynamic();
-  deletemenustuff_dynamic();
-  deleteminigamestuff_dynamic();
-  deleteartifactstuff_dynamic();
+  release_other_screens(SCREEN_STORY);
   loadstorystuff_dynamic(chapter);
   StoryState.story_frame = 0;
   StoryState.line_timer = 0;

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
-#include "frontend/map.h"
-#include "frontend/story.h"
-#include "gameplay/game.h"
-#include "gameplay/minigame.h"
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/backgrounds.h"
@@ -19,6 +14,8 @@
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
@@ -28,8 +25,6 @@ TentStateRecord TentState;
 
 namespace {
 
-// ArtifactState: found but not yet looked at, and looked at.
-constexpr int kArtifactFound = 301, kArtifactSeen = 302;
 constexpr int kSoundAppear = 47;
 constexpr int kGlowPicture = 7, kGlowLife = 200;
 constexpr int kBackButtonStyle = 10;
@@ -52,8 +47,8 @@ Layout layout() {
 }
 
 int appear_for_state(int state) {
-  if (state >= 1 && state <= kArtifactFound) return 1;
-  if (state == kArtifactSeen) return TENT_APPEAR_FULL;
+  if (state >= 1 && state <= ARTIFACT_FOUND) return 1;
+  if (state == ARTIFACT_SEEN) return TENT_APPEAR_FULL;
   return 0;
 }
 
@@ -182,10 +177,7 @@ void deleteartifactstuff_dynamic() {
 
 void instartifacts() {
   ScreenState.previous_screen = ScreenState.screen_id;
-  deletemapstuff_dynamic();
-  deletegamestuff_dynamic();
-  deletestorystuff_dynamic();
-  deleteminigamestuff_dynamic();
+  release_other_screens(SCREEN_TENT);
   deletegamebg_dynamic();
   loadartifactstuff_dynamic();
   clear_butterflies();
@@ -195,7 +187,7 @@ void instartifacts() {
     int& state = PlayerProfile.artifact_state[slot][i];
     TentState.appear[i] = slot > 0 ? appear_for_state(state) : 0;
     // Each find fades in on one visit only; the next save keeps that.
-    if (slot > 0 && state == kArtifactFound) state = kArtifactSeen;
+    if (slot > 0 && state == ARTIFACT_FOUND) state = ARTIFACT_SEEN;
   }
 
   clear_effects();

@@ -620,17 +620,6 @@ bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) {
 
 namespace {
 
-Coverage FrameCoverage(const PictureFrame& f) {
-  Coverage c;
-  c.seen_x0 = f.seen_x0;
-  c.seen_y0 = f.seen_y0;
-  c.seen_x1 = f.seen_x1;
-  c.seen_y1 = f.seen_y1;
-  c.opaque_y0 = f.opaque_y0;
-  c.opaque_y1 = f.opaque_y1;
-  return c;
-}
-
 // The frame smoothed to w x h exactly as SDL's software renderer scales it
 // before blending (its own stretch, on the whole frame); the last two sizes
 // drawn are kept, since a picture is mostly drawn at one size.
@@ -693,7 +682,7 @@ bool DrawOwnCopy(PlatformImage& image, int frame, const Placement& p, SDL_BlendM
   const BlitMod mod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
                     static_cast<uint8_t>(a8)};
   if (w == image.width && h == image.height) {
-    BlitPicture(t, f.rgba.data(), w, h, FrameCoverage(f), x, y, op, mod);
+    BlitPicture(t, f.rgba.data(), w, h, f.cover, x, y, op, mod);
     return true;
   }
   if (!image.filtered || static_cast<long long>(w) * h > kMaxScaledPixels) return false;

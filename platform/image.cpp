@@ -301,36 +301,8 @@ PictureFrame CutFrame(Pixels& px, int x0, int y0, int w, int h) {
     }
   }
   f.solid.resize(f.rgba.size());
-  int bx0 = w, by0 = h, bx1 = 0, by1 = 0;
-  int run_start = 0;
-  for (int y = 0; y < h; ++y) {
-    bool row_opaque = true;
-    for (int x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      const uint32_t a = f.rgba[i] >> 24;
-      f.solid[i] = a >= 128 ? 1 : 0;
-      row_opaque = row_opaque && a == 255;
-      if (a != 0) {
-        bx0 = std::min(bx0, x);
-        bx1 = std::max(bx1, x + 1);
-        by0 = std::min(by0, y);
-        by1 = y + 1;
-      }
-    }
-    if (!row_opaque) {
-      run_start = y + 1;
-    } else if (y + 1 - run_start > f.opaque_y1 - f.opaque_y0) {
-      f.opaque_y0 = run_start;
-      f.opaque_y1 = y + 1;
-    }
-  }
-  f.opaque = f.opaque_y0 == 0 && f.opaque_y1 == h;
-  if (bx1 > bx0) {
-    f.seen_x0 = bx0;
-    f.seen_y0 = by0;
-    f.seen_x1 = bx1;
-    f.seen_y1 = by1;
-  }
+  f.cover = Measure(f.rgba.data(), w, h, f.solid.data());
+  f.opaque = f.cover.opaque_y0 == 0 && f.cover.opaque_y1 == h;
   return f;
 }
 

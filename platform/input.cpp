@@ -7,17 +7,7 @@
 #include "platform/text.h"
 #include "platform/video.h"
 
-void PlatformSetHints() {
-  // SIGINT and SIGTERM end the process as usual instead of becoming a quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Closing the window is a request the game answers with its quit dialog.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-}
-
 namespace {
-
-// Set before anything can start SDL, whichever part of the platform does it first.
-const bool g_hints_set = (PlatformSetHints(), true);
 
 struct InputData {
   // Where the pointer is in the window, in window points: mapped to the back
@@ -409,5 +399,4 @@ void ResetInput() {
   const bool text_started = g_in.text_started;
   g_in = InputData();
   g_in.text_started = text_started;
-  (void)g_hints_set;
 }

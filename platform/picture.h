@@ -21,12 +21,10 @@ struct PictureFrame {
   std::vector<uint32_t> rgba;   // 0xAARRGGBB, row by row
   std::vector<uint8_t> solid;   // 1 where alpha >= 128 (the overlap test)
   bool opaque = false;          // every alpha 255
-  // The box around every pixel with alpha above 0 (empty when x1 <= x0): a
-  // blended one-to-one copy of the rest would leave the pixels as they are.
-  int seen_x0 = 0, seen_y0 = 0, seen_x1 = 0, seen_y1 = 0;
-  // The longest run of rows with every alpha 255 (none when y1 <= y0): at
-  // full alpha those rows are copied, which gives the blend's pixels.
-  int opaque_y0 = 0, opaque_y1 = 0;
+  // Measured when the frame is cut. A blended one-to-one copy of what lies
+  // outside the box of visible pixels would leave the pixels as they are, and
+  // at full alpha the fully opaque rows are copied, which gives the blend's.
+  Coverage cover;
   SDL_Texture* texture = nullptr;  // made on first draw
   std::vector<ScaledFrame> scaled;  // the sizes last drawn at (software)
   unsigned generation = 0;      // renderer the texture belongs to

@@ -1,8 +1,7 @@
 #include "services/playerdialogs.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "platform/graphics.h"
@@ -12,6 +11,7 @@
 #include "services/images.h"
 #include "services/nameentry.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"

@@ -1,11 +1,6 @@
 #include "services/profiles.h"
 
-#include "frame/screens.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
-#include "gameplay/match3/board.h"
-#include "gameplay/session.h"
-#include "gameplay/stones/board.h"
 #include "platform/file.h"
 #include "services/nameentry.h"
 
@@ -14,6 +9,7 @@
 
 PlayerProfileRecord PlayerProfile;
 BestTimesRecord BestTimes;
+constinit ProfileHooksRecord ProfileHooks;
 
 namespace {
 
@@ -23,7 +19,6 @@ constexpr int BEST_TIME_NAME = 12;
 // best times' fixed records.
 constexpr size_t kProfileBytes = PROFILE_FILE_BYTES + PROFILE_NAME_MAX;
 constexpr size_t kBestTimesBytes = BEST_TIMES * (4 + BEST_TIME_NAME);
-constexpr int DIFFICULTY_MIN = 1, DIFFICULTY_MAX = 4;
 // A hundred full turns either way: more than any player clicks on one tile.
 constexpr int TILE_ANGLE_LIMIT = 36000;
 
@@ -90,28 +85,6 @@ void each_field(int slot, F&& f) {
 void zero_slot(int slot) {
   each_field(slot, [](int& v) { v = 0; });
   PlayerProfile.name[slot].clear();
-}
-
-// Six saved match-3 tables of a slot, paired with the live ones.
-struct Match3Pair {
-  int (*saved)[PROFILE_MATCH3 + 1];
-  int* live;
-};
-
-void copy_match3(int slot, bool to_live) {
-  PlayerProfileRecord& p = PlayerProfile;
-  Match3BoardRecord& b = Match3Board;
-  const Match3Pair pairs[] = {
-      {p.saved_cell_mark, b.cell_mark},   {p.saved_cell_lock, b.cell_lock},
-      {p.saved_item_x, b.item_x},         {p.saved_item_y, b.item_y},
-      {p.saved_item_type, b.item_type},   {p.saved_item_variant, b.item_variant},
-  };
-  for (const Match3Pair& t : pairs) {
-    for (int i = 1; i <= PROFILE_MATCH3; i++) {
-      if (to_live) t.live[i] = t.saved[slot][i];
-      else t.saved[slot][i] = t.live[i];
-    }
-  }
 }
 
 int clamp_to(int value, int low, int high) { return std::max(low, std::min(high, value)); }
@@ -220,25 +193,7 @@ void saveplayer(int slot) {
   if (!valid_slot(slot)) return;
   PlayerProfileRecord& p = PlayerProfile;
 
-  // Resume snapshot of the level running on the game screen.
-  if (ScreenState.screen_id == SCREEN_GAME && GameSession.won_counter == 0 &&
-      GameSession.lost_counter == 0 && slot == Settings.current_player) {
-    if (GameSession.play_started == 1) {
-      p.saved_game[slot] = 1;
-      p.saved_level_points[slot] = GameSession.level_points;
-    }
-    int level = GameSession.running_level;
-    if (level >= 1 && level <= LEVEL_KIND_SLOTS && LevelCatalogue.level_kind[level] == LevelKind.stone) {
-      p.saved_scroll[slot] = StoneBoard.scroll_left;
-      p.saved_base_line[slot] = StoneBoard.base_line;
-      // The cannon's stone is not part of the board: drop it from the table.
-      int held = StoneBoard.cannon_stone;
-      if (held >= 1 && held <= STONE_ENTRIES) p.stone_type[slot][held] = 0;
-    }
-  }
-
-  // The live match-3 board goes only into the profile it belongs to.
-  if (GameSession.play_started == 1 && Match3Board.owner_slot == slot) copy_match3(slot, false);
+  if (ProfileHooks.before_save) ProfileHooks.before_save(slot);
 
   TStream stream = OpenFileWrite(profile_path(slot));
   if (!stream) {
@@ -262,9 +217,7 @@ void loadplayers(int mode) {
   }
   for (int slot = 1; slot <= PROFILE_SLOTS; slot++) {
     load_slot(slot);
-    // Loading leaves the live board holding the last slot read.
-    copy_match3(slot, true);
-    Match3Board.owner_slot = slot;
+    if (ProfileHooks.after_load) ProfileHooks.after_load(slot);
   }
 }
 
@@ -313,9 +266,7 @@ void clearplayer(int slot) {
   p.marks_cleared[slot] = 0;
   p.relics_collected[slot] = 0;
   clear_progress_tables(slot);
-  // The live board was the old player's: the new one in this slot must not
-  // get it with their first save.
-  if (Match3Board.owner_slot == slot) Match3Board.owner_slot = 0;
+  if (ProfileHooks.after_clear) ProfileHooks.after_clear(slot);
 }
 
 void restartplayer(int slot) {

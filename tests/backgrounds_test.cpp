@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "platform/graphics.h"
 #include "platform/image.h"

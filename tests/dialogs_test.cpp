@@ -9,20 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
 #include "frontend/map.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -251,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Buttons, GameMenu,
                                            MenuCase{cx - 110, cy + 130, POPUP_OPTIONS, 99999, false},
                                            MenuCase{cx - 110, cy + 200, POPUP_RESTART, 99999, false},
                                            MenuCase{cx + 110, cy + 60, POPUP_GAME_MENU, SCREEN_MENU, true},
-                                           MenuCase{cx + 110, cy + 130, POPUP_GAME_MENU, SCREEN_MAP, true}));
+                                           MenuCase{cx + 110, cy + 130, POPUP_GAME_MENU, SCREEN_MAP, true}),
+                         params::Printed());
 
 TEST_F(Dialogs, GameMenuResumeEndsThePause) {
   open(POPUP_GAME_MENU);

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frame/display.h"
 #include "frame/screens.h"
 #include "frame/settings.h"

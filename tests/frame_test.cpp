@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "frame/body.h"
+#include "app/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/splash.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
@@ -30,10 +30,12 @@
 #include "platform/system.h"
 #include "platform/video.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tests/support/pictures.h"
 #include "tests/text_sheets.h"
 
@@ -756,7 +758,8 @@ INSTANTIATE_TEST_SUITE_P(Displays, LayoutOffsets,
                                            LayoutCase{3, 1024, 768, 512, 384, -171},
                                            LayoutCase{4, 1366, 768, 683, 384, 0},
                                            LayoutCase{5, 1024, 768, 512, 384, -171},
-                                           LayoutCase{6, 640, 480, 320, 240, 0}));
+                                           LayoutCase{6, 640, 480, 320, 240, 0}),
+                         params::Printed());
 
 TEST(Doall, UpdatemusicRunsFromFrame31) {
   Harness game;
@@ -850,7 +853,8 @@ TEST_P(PauseOverlay, DrawnAndClickedAwayExceptOnSplashAndLoading) {
 INSTANTIATE_TEST_SUITE_P(Screens, PauseOverlay,
                          ::testing::Values(PauseCase{SCREEN_STARTUP, true}, PauseCase{SCREEN_MENU, true},
                                            PauseCase{SCREEN_MAP, true}, PauseCase{SCREEN_SPLASH, false},
-                                           PauseCase{SCREEN_LOADING, false}));
+                                           PauseCase{SCREEN_LOADING, false}),
+                         params::ByScreen());
 
 // Colour channels of a back-buffer pixel.
 struct Rgb {

@@ -13,26 +13,27 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
 #include "frontend/help.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
 #include "gameplay/match3/pictures.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/pictures.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tools/sampledata/picture.h"
 
 namespace fs = std::filesystem;
@@ -218,7 +219,8 @@ TEST_P(LevelHelp, OpensItsOnePageWithoutPageButtons) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelHelp,
                          ::testing::Values(LevelCase{3, 4}, LevelCase{5, 9}, LevelCase{6, 5}, LevelCase{10, 11},
                                            LevelCase{11, 6}, LevelCase{15, 10}, LevelCase{16, 7},
-                                           LevelCase{21, 8}));
+                                           LevelCase{21, 8}),
+                         params::Printed());
 
 TEST_F(Help, FromTheInGameMenuEveryPageCanBeBrowsed) {
   GameSession.running_level = 2;  // a level without a page of its own
@@ -293,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageCycle,
                          ::testing::Values(CycleCase{1, 251}, CycleCase{2, 151}, CycleCase{3, 140},
                                            CycleCase{4, 400}, CycleCase{5, 330}, CycleCase{6, 330},
                                            CycleCase{7, 330}, CycleCase{8, 330}, CycleCase{9, 301},
-                                           CycleCase{10, 301}, CycleCase{11, 301}));
+                                           CycleCase{10, 301}, CycleCase{11, 301}),
+                         params::Printed());
 
 TEST_F(Help, APageBelowOneShowsPageOne) {
   open_all_pages(0);
@@ -553,6 +556,7 @@ TEST_P(PageRun, RunsItsWholeCycleWithTheSamplePictures) {
   for (const std::string& line : game.output()) EXPECT_EQ(line.find("error"), std::string::npos) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PageRun, ::testing::Range(1, HELP_PAGES + 1));
+INSTANTIATE_TEST_SUITE_P(Pages, PageRun, ::testing::Range(1, HELP_PAGES + 1),
+                         [](const auto& info) { return "page_" + std::to_string(info.param); });
 
 }  // namespace

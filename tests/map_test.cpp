@@ -11,24 +11,25 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/map.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/image.h"
 #include "platform/text.h"
 #include "services/button.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
 #include "tests/support/mapsounds.h"
 #include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -113,7 +114,7 @@ struct PageCase {
   int page;
 };
 
-void PrintTo(const PageCase& c, std::ostream* os) { *os << "running level " << c.running_level; }
+void PrintTo(const PageCase& c, std::ostream* os) { *os << "running level " << c.running_level << " page " << c.page; }
 
 class MapEntryPage : public MapScreen, public ::testing::WithParamInterface<PageCase> {};
 
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MapEntryPage,
                          ::testing::Values(PageCase{0, {16, 31}, 3}, PageCase{7, {16, 31}, 1},
                                            PageCase{16, {16, 31}, 2}, PageCase{105, {16, 31}, 7},
                                            PageCase{0, {}, 1}, PageCase{0, {91}, 7},
-                                           PageCase{150, {16, 31}, 1}));
+                                           PageCase{150, {16, 31}, 1}),
+                         params::Printed());
 
 TEST_F(MapScreen, EnteringOpensTheLockedLevelsBelowTheHighestAndLaysOutThePages) {
   progress(8, 8);
@@ -260,7 +262,8 @@ TEST_P(MapLevelStart, AClickOnAnOpenLevelStartsItsStoryOrTheGame) {
 INSTANTIATE_TEST_SUITE_P(Cases, MapLevelStart,
                          ::testing::Values(StartCase{1, SCREEN_STORY, 1}, StartCase{2, SCREEN_GAME, 0},
                                            StartCase{16, SCREEN_STORY, 2}, StartCase{17, SCREEN_GAME, 0},
-                                           StartCase{31, SCREEN_STORY, 3}, StartCase{35, SCREEN_GAME, 0}));
+                                           StartCase{31, SCREEN_STORY, 3}, StartCase{35, SCREEN_GAME, 0}),
+                         params::Printed());
 
 TEST_F(MapScreen, ASavedRunningLevelResumesOnItsOwnButtonAndIsDroppedByAnother) {
   progress(13, 12);
@@ -339,7 +342,9 @@ struct PlayCase {
   bool resets;
 };
 
-void PrintTo(const PlayCase& c, std::ostream* os) { *os << "highest " << c.highest << " current " << c.current; }
+void PrintTo(const PlayCase& c, std::ostream* os) {
+  *os << "highest " << c.highest << " current " << c.current << (c.saved_game ? " saved" : "");
+}
 
 class MapPlayButton : public MapScreen, public ::testing::WithParamInterface<PlayCase> {};
 
@@ -373,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MapPlayButton,
                                            PlayCase{13, 12, 0, SCREEN_GAME, 0, false},
                                            PlayCase{16, 16, 0, SCREEN_STORY, 2, false},
                                            PlayCase{105, 104, 0, SCREEN_GAME, 0, false},
-                                           PlayCase{106, 105, 1, SCREEN_STORY, 8, false}));
+                                           PlayCase{106, 105, 1, SCREEN_STORY, 8, false}),
+                         params::Printed());
 
 TEST_F(MapScreen, BottomButtonsRestWhileAPopupIsVisible) {
   progress(4, 4);

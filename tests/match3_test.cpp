@@ -14,19 +14,17 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/drawing.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/match3/play.h"
 #include "gameplay/match3/rules.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -34,10 +32,13 @@
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"
 #include "tests/support/match3grid.h"
 #include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
 namespace {
 
@@ -207,6 +208,8 @@ struct Pattern {
   int marks;
 };
 
+void PrintTo(const Pattern& c, std::ostream* os) { *os << "ordinal " << c.ordinal; }
+
 class MarkPattern : public Match3, public ::testing::WithParamInterface<Pattern> {};
 
 TEST_P(MarkPattern, MarksTheCellsOfTheOrdinal) {
@@ -234,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Pattern{3, {2, 4, 6, 8}, {}, false, 36}, Pattern{4, {1, 5, 9}, {1, 5, 9}, false, 45},
                       Pattern{5, {1, 3, 7, 9}, {1, 3, 7, 9}, false, 56}, Pattern{6, {}, {}, true, 72},
                       Pattern{7, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, false, 81}, Pattern{0, {}, {}, false, 0},
-                      Pattern{8, {}, {}, false, 0}));
+                      Pattern{8, {}, {}, false, 0}),
+                         params::Printed());
 
 TEST_F(Match3, SetUpClearsTheMainModesStonesAndTheSavedGameFlag) {
   PlayerProfile.stone_type[kSlot][7] = 3;
@@ -319,6 +323,8 @@ struct StandCase {
   Cell a, b;
   std::set<Cell> removed;
 };
+
+void PrintTo(const StandCase& c, std::ostream* os) { *os << c.name; }
 
 class SwapStands : public Match3, public ::testing::WithParamInterface<StandCase> {};
 
@@ -430,6 +436,8 @@ struct DragCase {
   Cell to;
   bool swaps;
 };
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class Drag : public Match3, public ::testing::WithParamInterface<DragCase> {};
 
@@ -548,6 +556,8 @@ struct BombClick {
   const char* name;
   Cell selected;  // {0, 0}: nothing selected
 };
+
+void PrintTo(const BombClick& c, std::ostream* os) { *os << c.name; }
 
 class BombClicks : public Match3, public ::testing::WithParamInterface<BombClick> {};
 
@@ -669,6 +679,8 @@ struct HintCase {
   Cell hint, partner;  // {0, 0}: none found
   bool shown;
 };
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 
 class Hints : public Match3, public ::testing::WithParamInterface<HintCase> {};
 
@@ -1070,7 +1082,8 @@ TEST_P(Match3Layout, MarkedCellsShowTheirMarkAroundTheItem) {
   EXPECT_EQ(rgb(game, cx_of(1) + offset - 40, cy_of(5)), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, Match3Layout, ::testing::Values(std::pair{3, 0}, std::pair{2, 128}));
+INSTANTIATE_TEST_SUITE_P(Widths, Match3Layout, ::testing::Values(std::pair{3, 0}, std::pair{2, 128}),
+                         [](const auto& info) { return "mode_" + std::to_string(info.param.first); });
 
 TEST(Match3Screen, ThePreviewOfTheFirstBoardShowsRowsAndColumnsThreeAndSevenMarked) {
   harness::Harness game;

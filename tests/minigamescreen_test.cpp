@@ -13,28 +13,29 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
 #include "frontend/map.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "platform/image.h"
 #include "platform/text.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tests/support/match3grid.h"
 #include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using gamelevel::cx;
@@ -231,7 +232,8 @@ TEST_P(Solved, ASolvedMinigameStopsTheBarAndTheClock) {
   EXPECT_EQ(GameSession.lost_counter, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Solved, ::testing::Values(kPuzzle, kMatch3, kBall));
+INSTANTIATE_TEST_SUITE_P(Kinds, Solved, ::testing::Values(kPuzzle, kMatch3, kBall),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 // The temple door behind a solved match-3 or ball board: once the board has
 // faded it shows, 46 below the centre at first, and rises 3 px a frame. A
@@ -332,7 +334,8 @@ TEST_P(Resumed, MatchThreeAndPuzzleStartTheirClockAndBarAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Resumed,
                          ::testing::Values(ResumeCase{kPuzzle, false}, ResumeCase{kMatch3, false},
-                                           ResumeCase{kBall, true}));
+                                           ResumeCase{kBall, true}),
+                         params::Printed());
 
 // ---------------------------------------------------------------------------
 // The reveal, the minigame-info dialog, the win and the tent.
@@ -366,7 +369,8 @@ TEST_P(Reveal, TheDialogOfTheFoundArtifactStartsTheWinThatLeadsToTheTent) {
   EXPECT_FALSE(MinigameFrameImages.door_background) << "released by the tent";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Reveal, ::testing::Values(kPuzzle, kMatch3, kBall));
+INSTANTIATE_TEST_SUITE_P(Kinds, Reveal, ::testing::Values(kPuzzle, kMatch3, kBall),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 // ---------------------------------------------------------------------------
 // The match-3 board on the game screen.
@@ -442,7 +446,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, Ordinals,
                          ::testing::Values(OrdinalCase{10, 1, 32, 0, 0}, OrdinalCase{25, 2, 25, 0, 0},
                                            OrdinalCase{40, 3, 36, 0, 0}, OrdinalCase{100, 7, 81, 0, 0},
                                            OrdinalCase{20, 2, 0, 25, 0}, OrdinalCase{50, 4, 0, 64, 0},
-                                           OrdinalCase{30, 2, 0, 0, 5}, OrdinalCase{105, 7, 0, 0, 10}));
+                                           OrdinalCase{30, 2, 0, 0, 5}, OrdinalCase{105, 7, 0, 0, 10}),
+                         params::Printed());
 
 class DeveloperKeys : public MinigameScreen, public ::testing::WithParamInterface<int> {};
 
@@ -463,7 +468,8 @@ TEST_P(DeveloperKeys, F3WinsAMinigameAndF4DoesNot) {
   EXPECT_EQ(ScreenState.target_screen, SCREEN_TENT);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DeveloperKeys, ::testing::Values(kPuzzle, kMatch3, kBall));
+INSTANTIATE_TEST_SUITE_P(Kinds, DeveloperKeys, ::testing::Values(kPuzzle, kMatch3, kBall),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 struct LeaveCase {
   const char* what;
@@ -509,6 +515,7 @@ TEST_P(Leaving, TheScreenEnteredNextReleasesTheMinigamePictures) {
 INSTANTIATE_TEST_SUITE_P(Screens, Leaving,
                          ::testing::Values(LeaveCase{"the map", 110, 130, SCREEN_MAP},
                                            LeaveCase{"the main menu", 110, 60, SCREEN_MENU},
-                                           LeaveCase{"a restart", -110, 200, SCREEN_GAME}));
+                                           LeaveCase{"a restart", -110, 200, SCREEN_GAME}),
+                         params::Printed());
 
 }  // namespace

@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
-#include "gameplay/session.h"
-#include "services/images.h"
 #include "services/backgrounds.h"
+#include "services/images.h"
+#include "services/popups.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tools/sampledata/picture.h"
 
 namespace fs = std::filesystem;
@@ -155,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, Slider,
                          ::testing::Values(SliderCase{true, 123, 123}, SliderCase{true, 0, 0},
                                            SliderCase{true, -40, 0}, SliderCase{true, 350, 350},
                                            SliderCase{true, 420, 350}, SliderCase{false, 17, 17},
-                                           SliderCase{false, -200, 0}, SliderCase{false, 500, 350}));
+                                           SliderCase{false, -200, 0}, SliderCase{false, 500, 350}),
+                         params::Printed());
 
 TEST_F(Options, AHandEditedVolumeShowsWithinTheTrackAndIsStoredSo) {
   start({1366, 768}, "1", "3");

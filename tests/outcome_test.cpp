@@ -11,16 +11,14 @@
 #include <set>
 #include <string>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/map.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
 #include "gameplay/outcome.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/level.h"
 #include "platform/audio.h"
@@ -29,11 +27,14 @@
 #include "services/backgrounds.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using gamelevel::cx;
@@ -329,7 +330,8 @@ TEST_P(StarValues, AreTheDifficultyPlusTheTimeRatingLessOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Difficulties, StarValues, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Difficulties, StarValues, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "difficulty_" + std::to_string(info.param); });
 
 TEST_F(Outcome, StoredStarsAreReplacedOnlyByMore) {
   struct Case {

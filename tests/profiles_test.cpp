@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/text.h"
+#include "services/levels.h"
 #include "services/nameentry.h"
 #include "services/profiles.h"
-#include "frame/body.h"
-#include "frame/popups.h"
+#include "frame/records.h"
+#include "services/popups.h"
 #include "gameplay/game.h"
 #include "platform/timer.h"
 #include "tests/support/gamelevel.h"
@@ -303,6 +303,8 @@ struct BadFile {
   int lines;         // lines printed for the slot
 };
 
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
+
 class ProfileBadFiles : public Profiles, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(ProfileBadFiles, LoadSafely) {
@@ -473,6 +475,8 @@ struct SnapshotCase {
   bool want_saved_game;
   bool want_board;       // scroll and floor line kept, cannon stone dropped
 };
+
+void PrintTo(const SnapshotCase& c, std::ostream* os) { *os << c.what; }
 
 class ProfileSnapshot : public Profiles, public ::testing::WithParamInterface<SnapshotCase> {};
 

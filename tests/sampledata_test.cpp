@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
+#include "app/body.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frontend/loading.h"
 #include "frontend/logo.h"

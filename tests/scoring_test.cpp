@@ -16,22 +16,23 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/level.h"
 #include "platform/image.h"
+#include "services/levels.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tests/support/stoneplayer.h"
 
 namespace fs = std::filesystem;
@@ -247,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{"granite a bomb takes pays nothing", {{2, 1, 2}, {3, 1, 12}, {3, 2, 71}}, 2, 4,
                   {{1000, 2}, {300, 2}}, 2, 230},
         ScoreCase{"a supergem firing its row pays 2000 and fills the bar", {{1, 1, 3}, {9, 2, 8}}, 0, -1,
-                  {{2000, 7}}, 1, 380}));
+                  {{2000, 7}}, 1, 380}),
+                         params::Printed());
 
 // A pause (a lost focus or a display change) holds the board: falling
 // stones hang where they are, the cannon neither follows the mouse nor

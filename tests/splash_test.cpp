@@ -10,25 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/loading.h"
 #include "frontend/logo.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/text.h"
 #include "services/backgrounds.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -232,7 +233,8 @@ TEST_P(Skip, AHeldKeyEndsASkippablePageOnItsFirstSteadyFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Skip,
                          ::testing::Values(SkipCase{27, true}, SkipCase{13, true}, SkipCase{32, true},
-                                           SkipCase{32, false}, SkipCase{27, false}));
+                                           SkipCase{32, false}, SkipCase{27, false}),
+                         params::Printed());
 
 TEST(Skip, AKeyPressedDuringTheFadeOutEndsTheNextPageOnItsFirstFrame) {
   if (!have_data()) GTEST_SKIP() << "no sample data";
@@ -548,7 +550,8 @@ TEST_P(LoadBar, SlidesInSettlesEightyAboveTheBottomAndSlidesAway) {
   for (int n = 301; n <= 339; ++n) EXPECT_EQ(y[n], target + 5 * (n - 300)) << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LoadBar, ::testing::Values(BarCase{3, 688}, BarCase{6, 400}));
+INSTANTIATE_TEST_SUITE_P(Layouts, LoadBar, ::testing::Values(BarCase{3, 688}, BarCase{6, 400}),
+                         params::Printed());
 
 uint32_t rgb(uint32_t p) { return p & 0x00FFFFFF; }
 bool fill_coloured(uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150; }

@@ -13,10 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
-#include "gameplay/session.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/cannon.h"
 #include "gameplay/stones/drawing.h"
@@ -30,6 +29,7 @@
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/pictures.h"
 #include "tests/support/stonerig.h"

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/level.h"
 #include "gameplay/stones/pictures.h"
@@ -21,6 +20,7 @@
 #include "platform/file.h"
 #include "platform/image.h"
 #include "frame/settings.h"
+#include "services/levels.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"

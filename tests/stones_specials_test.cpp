@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
-#include "gameplay/session.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/level.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/step.h"
-#include "services/profiles.h"
 #include "services/effects.h"
+#include "services/profiles.h"
 #include "tests/support/stonerig.h"
 
 namespace {

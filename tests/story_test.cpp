@@ -10,19 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/story.h"
-#include "gameplay/artifacts.h"
-#include "gameplay/levels.h"
 #include "platform/audio.h"
+#include "services/artifacts.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tools/sampledata/picture.h"
 
 namespace fs = std::filesystem;
@@ -289,7 +290,10 @@ struct QuitCase {
   int endcard_frame;
 };
 
-void PrintTo(const QuitCase& c, std::ostream* os) { *os << "chapter " << c.chapter; }
+void PrintTo(const QuitCase& c, std::ostream* os) {
+  *os << "chapter " << c.chapter;
+  if (c.endcard_frame > 0) *os << " end card " << c.endcard_frame;
+}
 
 class StoryQuit : public StoryScreen, public ::testing::WithParamInterface<QuitCase> {};
 
@@ -316,7 +320,8 @@ TEST_P(StoryQuit, ConfirmingQuitWhileTheChapterIsLeavingEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoryQuit,
                          ::testing::Values(QuitCase{2, 10, 0}, QuitCase{7, 19, 0}, QuitCase{8, 25, 290},
-                                           QuitCase{8, 25, 299}));
+                                           QuitCase{8, 25, 299}),
+                         params::Printed());
 
 TEST_F(StoryScreen, ChaptersOneAndEightPlayTheOceanOthersTheTitleAfterTheGame) {
   auto frames_of = [](const char32_t* path) { return SoundFrames(LoadSound(path)); };

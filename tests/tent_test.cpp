@@ -12,22 +12,23 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/story.h"
 #include "frontend/tent.h"
-#include "gameplay/artifacts.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/image.h"
+#include "services/artifacts.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tools/sampledata/picture.h"
 
 namespace fs = std::filesystem;
@@ -290,7 +291,8 @@ TEST_P(Tooltip, FollowsTheHoveredArtifactAndStaysOnTheScreen) {
 // needs no holding.
 INSTANTIATE_TEST_SUITE_P(Places, Tooltip,
                          ::testing::Values(TooltipCase{16, 684, 315}, TooltipCase{6, 340, 453},
-                                           TooltipCase{13, 463, 356}));
+                                           TooltipCase{13, 463, 356}),
+                         params::Printed());
 
 TEST_F(Tent, AFindNotYetAppearingAlreadyHasItsTooltip) {
   start();

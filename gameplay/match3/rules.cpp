@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "platform/image.h"
 #include "platform/rand.h"
 #include "services/effects.h"

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "frame/display.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/pictures.h"
 #include "gameplay/stones/table.h"
@@ -12,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/images.h"
+#include "services/levels.h"
 
 StonePreviewsRecord StonePreviews;
 

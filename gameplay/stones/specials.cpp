@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "frame/display.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/game.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/table.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "frame/display.h"
+#include "frame/session.h"
 #include "gameplay/game.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/pictures.h"
@@ -98,7 +98,8 @@ Removal remove_groups(const StoneTable& t) {
           bomb_made = true;
           playsfx(33, float(x));
           t.type[j] += 10;
-          const int e = addeff(float(x), float(Display.screen_height - y), 870 + t.type[j], 0, 0);
+          const int e = addeff(float(x), float(Display.screen_height - y),
+                               EffectKind::stone_flame + stone_colour(t.type[j]), 0, 0);
           EffectPool.follow_cell[e] = j;
         } else {
           free_stone(j);

@@ -23,7 +23,8 @@
 #include <system_error>
 #include <vector>
 
-#include "frame/body.h"
+#include "app/body.h"
+#include "frame/records.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/graphics.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "frame/settings.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
+#include "services/levels.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/level.h"
 #include "gameplay/stones/step.h"

@@ -4,17 +4,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/map.h"
 #include "gameplay/game.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
-#include "services/profiles.h"
 #include "platform/audio.h"
+#include "services/popups.h"
+#include "services/profiles.h"
 #include "services/sound.h"
 #include "tools/sampledata/audio.h"
 

@@ -14,10 +14,11 @@
 #include <iterator>
 #include <system_error>
 
-#include "frame/body.h"
+#include "app/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/help.h"
 #include "frontend/loading.h"
@@ -26,14 +27,12 @@
 #include "frontend/splash.h"
 #include "frontend/story.h"
 #include "frontend/tent.h"
-#include "gameplay/artifacts.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "platform/audio.h"
@@ -44,10 +43,12 @@
 #include "platform/video.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "services/artifacts.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/images.h"
 #include "services/nameentry.h"
+#include "services/popups.h"
 #include "services/sound.h"
 
 #if __has_include("tools/sampledata/sampledata.h")

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 
 namespace minigameplayer {

@@ -24,8 +24,8 @@ struct PopupStateRecord {
 };
 extern PopupStateRecord PopupState;
 
-// The popup handlers in the order show_popup tests their ids; a null handler
-// shows nothing.
+// The popup handlers in the order show_popup tests their ids, filled by the
+// program body (app/wiring.cpp); a null handler shows nothing.
 struct PopupHandler {
   int id;
   void (*handler)();
