@@ -20,9 +20,10 @@ Picture star_picture(int size, int kind) {
   const Colour rim{0.35f, 0.2f, 0.05f, 1};
   const Colour fill = kind == 0 ? Colour{0.3f, 0.25f, 0.2f, 0.45f}
                                 : (kind == 2 ? Colour{1.0f, 0.8f, 0.15f, 1} : Colour{0.95f, 0.9f, 0.55f, 1});
+  const float rim_width = std::max(1.5f, size * 0.045f);
   paint(pic, [&](float x, float y) {
     float d = sd_polygon(x, y, pts);
-    Colour col = d > -2.0f ? rim : fill;
+    Colour col = d > -rim_width ? rim : fill;
     return with_alpha(col, col.a * cover(d));
   });
   return pic;
@@ -42,11 +43,13 @@ Picture page_marker() {
   return pic;
 }
 
-// Two chains crossing over a level button; every point of their diagonals
-// is covered, so the chain hides what lies under it.
+// Two chains crossing over a level button's disc, whose middle stands
+// kDiscRise above the button's centre; every point of their diagonals is
+// covered, so the chain hides what lies under it.
+constexpr int kDiscRise = 8;
 Picture chain() {
   const int size = 84;
-  Picture pic(size, size);
+  Picture pic(size, size + 2 * kDiscRise);
   const float c = size * 0.5f;
   paint(pic, [=](float x, float y) {
     float d = 1e9f;
@@ -107,9 +110,11 @@ Picture preview_door() {
 }  // namespace
 
 bool write_map(const fs::path& data) {
+  // The map's stars stand 22 to 28 apart in their rows (26 in the preview,
+  // under its title, and 28 in the difficulty dialog): one star fits.
   for (int kind = 0; kind <= 2; ++kind) {
     const std::string name = "star" + std::to_string(kind) + ".png";
-    if (!write_png(data / "map" / name, star_picture(40, kind))) return false;
+    if (!write_png(data / "map" / name, star_picture(26, kind))) return false;
     if (!write_png(data / "game" / name, star_picture(64, kind))) return false;
   }
   const fs::path map = data / "map";
