@@ -70,20 +70,22 @@ Picture fill_piece(int width) {
 }
 
 // The sign over each counter: a plaque with a dark window the digits are
-// drawn in. The window lies where the counters write, in the plaque's
-// middle and upper half (the clock's digits run from 40 to 114 across,
-// the score's and the minigame labels' stand round 70); the stand drawn
-// after the signs covers their lower part. The clock's plaque carries a dial
-// left of its window.
+// drawn in. Drawn 438 to either side of the centre, it stays on the 1024
+// layout (148 wide); the window lies where the counters write, in the
+// plaque's upper half (the clock's digits run from 40 left to 36 right of
+// its middle, the score's and the minigame labels' stand round it); the
+// stand drawn after the signs covers their lower part. The clock's plaque
+// carries a dial left of its window.
+constexpr int kSignW = 148;
 Picture sign(bool clock) {
-  Picture pic(160, 80);
-  round_box(pic, 2, 2, 156, 76, 14, mix(kGold, kStone, 0.3f), kStone, kDark, 4);
-  const int window_x = clock ? 36 : 14;
-  round_box(pic, window_x, 28, 146 - window_x, 36, 8, mix(kDark, kStone, 0.2f), kDark, kDark, 2);
+  Picture pic(kSignW, 80);
+  round_box(pic, 1, 2, kSignW - 2, 76, 14, mix(kGold, kStone, 0.3f), kStone, kDark, 4);
+  const int window_x = clock ? 32 : 10;
+  round_box(pic, window_x, 28, kSignW - 6 - window_x, 36, 8, mix(kDark, kStone, 0.2f), kDark, kDark, 2);
   if (clock)
-    paint(pic, 5, 31, 30, 30, [](float x, float y) {
-      const float d = sd_circle(x, y, 15, 15, 13);
-      const float hands = std::min(sd_segment(x, y, 15, 15, 15, 6, 1.3f), sd_segment(x, y, 15, 15, 22, 15, 1.3f));
+    paint(pic, 4, 33, 26, 26, [](float x, float y) {
+      const float d = sd_circle(x, y, 13, 13, 12);
+      const float hands = std::min(sd_segment(x, y, 13, 13, 13, 5, 1.3f), sd_segment(x, y, 13, 13, 19, 13, 1.3f));
       Colour c = d > -2.5f || hands < 0 ? kDark : Colour{0.96f, 0.9f, 0.74f, 1};
       return with_alpha(c, cover(d));
     });
@@ -104,8 +106,8 @@ bool write_game_hud(const fs::path& data) {
   Picture back(1100, 180);
   round_box(back, 0, 120, 1100, 60, 12, mix(kStone, kDark, 0.3f), mix(kStone, kDark, 0.7f), kDark, 5);
   round_box(back, 550 - 392, 54, 784, 126, 16, kStone, mix(kStone, kDark, 0.6f), kDark, 5);
-  round_box(back, 550 - 438 - 78, 8, 156, 172, 14, kStone, mix(kStone, kDark, 0.6f), kDark, 5);
-  round_box(back, 550 + 438 - 78, 12, 156, 168, 14, kStone, mix(kStone, kDark, 0.6f), kDark, 5);
+  round_box(back, 550 - 438 - kSignW / 2, 8, kSignW, 172, 14, kStone, mix(kStone, kDark, 0.6f), kDark, 5);
+  round_box(back, 550 + 438 - kSignW / 2, 12, kSignW, 168, 14, kStone, mix(kStone, kDark, 0.6f), kDark, 5);
   // The frame over the board, drawn centred 40 above the bottom edge: a
   // gold-rimmed sill under the floor row between two posts that flank the
   // board (its stones reach from 362 left to 358 right of the centre). It

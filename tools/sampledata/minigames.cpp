@@ -1,5 +1,6 @@
 // The minigame pictures: the temple door and its frame, the HUD bar, the
-// seven tile-puzzle pictures with their tile shadows, and the 21 artifacts.
+// seven tile-puzzle pictures with their tile shadows, and the 21 artifacts
+// as they are revealed.
 // The big pictures are painted row by row with plain arithmetic, so the
 // generator stays quick.
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "tools/sampledata/artifacts.h"
 #include "tools/sampledata/picture.h"
 #include "tools/sampledata/writers.h"
 
@@ -234,40 +236,6 @@ Picture puzzle_picture(int ordinal) {
   return pic;
 }
 
-// Each artifact a solid shape in its own colour, with a dark rim, on a
-// clear ground, so the reveal's sparkles find its outline.
-Picture artifact_picture(int n) {
-  const int size = n == 21 ? 180 : 120;
-  const float c = size * 0.5f, r = size * 0.42f;
-  Picture pic(size, size);
-  const Colour base = palette((n - 1) % 9 + 1);
-  const Pixel rim = pixel_of(scaled(base, 0.4f));
-  for (int y = 0; y < size; ++y) {
-    const float t = y / static_cast<float>(size);
-    Colour body = mix(scaled(base, 1.15f), scaled(base, 0.6f), t);
-    body.r = std::clamp(body.r, 0.05f, 1.0f), body.g = std::clamp(body.g, 0.05f, 1.0f);
-    body.b = std::clamp(body.b, 0.05f, 1.0f);
-    const Pixel face = pixel_of(body);
-    for (int x = 0; x < size; ++x) {
-      const float dx = std::fabs(x + 0.5f - c), dy = y + 0.5f - c;
-      float d = 0;  // below 0 inside, in pixels
-      switch (n % 4) {
-        case 0: d = std::sqrt(dx * dx + dy * dy) - r; break;
-        case 1: d = (dx + std::fabs(dy) - r) * 0.7071f; break;
-        case 2: d = std::max(dx - r * 0.6f, std::fabs(dy) - r); break;
-        default: {
-          const float ty = dy + r * 0.35f;
-          d = std::min(std::sqrt(dx * dx + ty * ty) - r * 0.55f, std::max(dx - r * 0.8f, std::fabs(dy - r * 0.3f) - r * 0.5f));
-          break;
-        }
-      }
-      if (d < -4.0f) put(pic, x, y, face);
-      else if (d < 0.0f) put(pic, x, y, rim);
-    }
-  }
-  return pic;
-}
-
 }  // namespace
 
 bool write_minigames(const fs::path& data) {
@@ -289,7 +257,7 @@ bool write_minigames(const fs::path& data) {
   for (int ordinal = 1; ordinal <= 7; ++ordinal)
     if (!write_png(dir / "puzzle" / std::to_string(ordinal) / "puzzle.png", puzzle_picture(ordinal))) return false;
   for (int n = 1; n <= 21; ++n)
-    if (!write_png(data / "artifacts" / numbered("a", n), artifact_picture(n))) return false;
+    if (!write_png(data / "artifacts" / numbered("a", n), revealed_artifact(n))) return false;
   return true;
 }
 
