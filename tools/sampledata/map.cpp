@@ -32,6 +32,8 @@ Picture star_picture(int size, int kind) {
 const Colour kIron{0.45f, 0.45f, 0.5f, 1}, kIronDark{0.2f, 0.2f, 0.24f, 1};
 const Colour kStone{0.55f, 0.5f, 0.42f, 1}, kStoneDark{0.3f, 0.26f, 0.2f, 1};
 
+Colour shade(const Colour& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
 // The marker over the current page's dot.
 Picture page_marker() {
   Picture pic(36, 36);
@@ -75,15 +77,29 @@ Picture chain() {
   return pic;
 }
 
-// The floor strip under a main-mode level's preview.
+// Behind a main-mode level's preview: a small window on a level, the sky
+// over the hills with the floor row's strip along its foot, as tall as the
+// minigames' door. Drawn centred 154 below the panel's middle, it reaches
+// from 130 above that middle (under the stars) to 196 below it (inside the
+// panel's rim); the board's stones stand on the strip, their floor row at
+// 148 to 170 below the middle. The picture is clear under the window.
 Picture preview_floor() {
-  Picture pic(250, 64);
-  paint(pic, [](float x, float y) {
-    const float d = sd_box(x, y, 125, 32, 123, 30, 10);
-    Colour col = mix(kStone, kStoneDark, y / 64.0f);
-    if (d > -3.0f) col = kStoneDark;
-    else if (std::fmod(x, 25.0f) < 1.5f) col = mix(col, kStoneDark, 0.6f);
-    return with_alpha(col, cover(d));
+  constexpr int w = 262, top = 154 - 130, bottom = 154 + 196, h = 2 * 154;
+  constexpr float floor_top = 154 + 148 - 2, floor_bottom = 154 + 176;
+  Picture pic(w, 2 * h);
+  const Colour sky_top{0.45f, 0.65f, 0.85f, 1}, sky_low{0.8f, 0.88f, 0.85f, 1}, hill{0.45f, 0.6f, 0.35f, 1};
+  paint(pic, 0, top, w, bottom - top, [=](float x, float ly) {
+    const float y = ly + top;
+    const float frame = sd_box(x, y, w * 0.5f, (top + bottom) * 0.5f, w * 0.5f - 2, (bottom - top) * 0.5f - 2, 10);
+    if (frame > -6.0f) return with_alpha(frame > -2.5f ? kStoneDark : kStone, cover(frame));
+    if (y > floor_top && y < floor_bottom) {
+      Colour col = mix(kStone, kStoneDark, (y - floor_top) / (floor_bottom - floor_top));
+      if (y < floor_top + 2.5f || std::fmod(x + 21.6f - 26.0f, 21.6f) < 1.5f) col = kStoneDark;
+      return col;
+    }
+    const float ridge = 230 + 18 * std::sin(x * 0.035f) + 8 * std::sin(x * 0.09f + 1);
+    if (y > ridge) return mix(hill, shade(hill, 0.7f), (y - ridge) / 120.0f);
+    return mix(sky_top, sky_low, (y - top) / (ridge - top));
   });
   return pic;
 }

@@ -121,7 +121,11 @@ bool write_logo(const fs::path& data) {
   paint(ribbon, [](float x, float y) {
     const float wave = 6.0f * std::sin(x * 0.03f);
     const float d = sd_box(x, y - wave * 0.5f, 235, 35, 229, 20, 8);
-    return with_alpha(d > -3 ? kBrown : Colour{0.7f, 0.2f, 0.15f, 1}, cover(d));
+    // A golden stitch along both edges.
+    const float stitch = std::fabs(std::fabs(y - wave * 0.5f - 35) - 14);
+    Colour c = mix(Colour{0.78f, 0.24f, 0.17f, 1}, Colour{0.55f, 0.14f, 0.1f, 1}, (y - wave * 0.5f - 15) / 40);
+    if (stitch < 1.2f && std::fmod(x, 9.0f) < 5.0f && d < -6) c = kGold;
+    return with_alpha(d > -3 ? kBrown : c, cover(d));
   });
   // 2: a sprig of two leaves over the top left, drawn low in its picture,
   // so that on the menu, where the logo rises to the top, it stays in view.
