@@ -184,16 +184,17 @@ Picture puzzle_picture(int ordinal) {
   Picture pic(640, 640);
   int hill[640];
   for (int x = 0; x < 640; ++x) hill[x] = 420 + static_cast<int>(60.0f * std::sin(x * 0.012f + ordinal));
-  auto light = [](int x, int y) { return 1.12f - 0.3f * static_cast<float>(x + y) / 1280.0f; };
+  // The light falls in steps, which keep the picture small to store.
+  auto light = [](int x, int y) { return 1.12f - 0.3f * static_cast<float>((x + y) / 32 * 32) / 1280.0f; };
   for (int y = 0; y < 640; ++y) {
-    const float t = y / 639.0f;
+    const float t = static_cast<float>(y / 8 * 8) / 639.0f;
     for (int x = 0; x < 640; ++x) {
       const float l = light(x, y);
       if (y < hill[x]) {
-        // Clouds: soft bands drawn out across, thicker to their left.
+        // Clouds: bands drawn out across, thicker to their left.
         const float band = std::sin(y * 0.11f + std::sin(x * 0.013f + ordinal) * 2.0f);
         const float cloud = std::max(0.0f, band - 0.75f) * 3.0f * (0.5f + 0.5f * std::sin(x * 0.009f + y * 0.02f));
-        const Colour sky = mix(scaled(f.sky, 0.62f + 0.5f * t), Colour{1, 1, 1, 1}, std::min(0.7f, cloud));
+        const Colour sky = mix(scaled(f.sky, 0.62f + 0.5f * t), Colour{1, 1, 1, 1}, cloud > 0.15f ? 0.55f : 0.0f);
         put(pic, x, y, pixel_of(scaled(sky, l)));
       } else {
         put(pic, x, y, pixel_of(scaled(f.ground, (1.05f - 0.35f * t) * l)));
@@ -202,7 +203,7 @@ Picture puzzle_picture(int ordinal) {
   }
   // Grass: short blades rising from the ground, lighter at their tips.
   uint32_t seed = 977u * static_cast<uint32_t>(ordinal);
-  for (int i = 0; i < 2400; ++i) {
+  for (int i = 0; i < 700; ++i) {
     seed = seed * 1664525u + 1013904223u;
     const int x = static_cast<int>(seed >> 8) % 640;
     seed = seed * 1664525u + 1013904223u;
