@@ -31,6 +31,7 @@ struct Sheet {
   int gap;           // clear pixels kept between neighbouring glyphs
   int baseline;      // pixel row of the baseline inside a cell
   int outline;       // dark border in pixels, 0 for none
+  bool counters;     // its digits also serve the HUD counters
 };
 
 // Font 1's handle (0, 145) is the pen point on the baseline. Font 3 is
@@ -39,18 +40,20 @@ struct Sheet {
 // Each glyph's ink fits inside the advance the game lays it out with, so
 // neighbours never touch; the small font is condensed to its narrow widths.
 const Sheet kSheets[3] = {
-    {"font2.png", 92, 166, 14, 110, kBigGlyphList + 1, 110, 7, 76, 1.0f, 5, 145, 0},
-    {"font_ME_28_white.png", 28, 36, 10, 260, kSmallGlyphList + 1, 259, 2, 16, 0.85f, 1, 26, 0},
-    {"efffont2.png", 92, 166, 14, 110, kBigGlyphList + 1, 110, 7, 76, 1.0f, 5, 128, 3},
+    {"font2.png", 92, 166, 14, 110, kBigGlyphList + 1, 110, 7, 76, 1.0f, 5, 145, 0, true},
+    {"font_ME_28_white.png", 28, 36, 10, 260, kSmallGlyphList + 1, 259, 2, 16, 0.85f, 1, 26, 0, false},
+    {"efffont2.png", 92, 166, 14, 110, kBigGlyphList + 1, 110, 7, 76, 1.0f, 5, 128, 3, true},
 };
 
 constexpr float kMostWidening = 1.15f;
 
 // The big fonts' digits, colon and full stop also serve the HUD counters,
-// which set them at a fixed pitch: every digit shares one middle, the narrow
-// one sits as close to it as its advance allows, and none is widened.
+// which set them 16 apart at scale 0.3 (53 sheet pixels, the colon and the
+// full stop 30): every digit shares one middle, the narrow one sits as close
+// to it as its advance allows, the colon and the full stop stand midway
+// between their digits, and none is widened.
 bool hud_glyph(const Sheet& sheet, const GlyphEntry& g) {
-  return sheet.advance_less == 7 && ((g.code >= '0' && g.code <= '9') || g.code == ':' || g.code == '.');
+  return sheet.counters && ((g.code >= '0' && g.code <= '9') || g.code == ':' || g.code == '.');
 }
 
 // Where the middle of a glyph's ink stands, from its pen point.
