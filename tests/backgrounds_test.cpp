@@ -66,15 +66,15 @@ class Backgrounds : public ::testing::Test {
     for (int s = 1; s <= BUTTERFLY_SLOTS; ++s) n += ButterflyPool.kind[s] != 0;
     return n;
   }
-  // The left edge of the post on layer 4 along row y, -1 when not seen.
-  int post_edge(int y) {
+  // The left edge of the tree's trunk on layer 4 of the background along
+  // row y, -1 when not seen.
+  int post_edge(int y, int background) {
+    const sampledata::PostRgb trunk = sampledata::post_colour(background);
     const std::vector<uint32_t> px = screen();
     for (int x = 0; x < Display.screen_width; ++x) {
       const uint32_t p = px[static_cast<size_t>(y) * Display.screen_width + x];
       const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-      if (std::abs(r - sampledata::kPostColour.r) < 30 && std::abs(g - sampledata::kPostColour.g) < 30 &&
-          std::abs(b - sampledata::kPostColour.b) < 30)
-        return x;
+      if (std::abs(r - trunk.r) < 12 && std::abs(g - trunk.g) < 12 && std::abs(b - trunk.b) < 12) return x;
     }
     return -1;
   }
@@ -152,7 +152,7 @@ TEST_F(Backgrounds, WithoutLayersOnlyTheFullPictureIsDrawnAndNothingLives) {
     const uint32_t got = game.pixel(Display.center_x, y);
     for (int shift : {16, 8, 0}) EXPECT_NEAR((got >> shift) & 255, (want >> shift) & 255, 4) << y;
   }
-  EXPECT_EQ(post_edge(600), -1);
+  EXPECT_EQ(post_edge(600, 4), -1);
 }
 
 TEST_F(Backgrounds, TheLayersShiftWithTheMouseFrontLayerMost) {
@@ -161,11 +161,11 @@ TEST_F(Backgrounds, TheLayersShiftWithTheMouseFrontLayerMost) {
   load(1);
   frames(200, static_cast<float>(cx));
   EXPECT_NEAR(GameBackground.parallax_pos, cx, 0.01f);
-  EXPECT_NEAR(post_edge(600), unshifted, 1) << "the mouse at the centre leaves the layers unshifted";
+  EXPECT_NEAR(post_edge(600, 1), unshifted, 1) << "the mouse at the centre leaves the layers unshifted";
   frames(200, static_cast<float>(Display.screen_width));
-  EXPECT_NEAR(post_edge(600), unshifted - 0.09f * (Display.screen_width - cx), 1.5f) << "about 46 to the left";
+  EXPECT_NEAR(post_edge(600, 1), unshifted - 0.09f * (Display.screen_width - cx), 1.5f) << "about 46 to the left";
   frames(200, 0);
-  EXPECT_NEAR(post_edge(600), unshifted + 0.09f * cx, 1.5f);
+  EXPECT_NEAR(post_edge(600, 1), unshifted + 0.09f * cx, 1.5f);
   // A tenth of the way each frame.
   load(1);
   frames(1, 500);

@@ -365,13 +365,12 @@ TEST_F(Dialogs, ARankingRowWithoutALevelShowsDashes) {
   PlayerProfile.play_mode[7] = 1;
   open(POPUP_RANKING);
   ASSERT_EQ(PopupState.ranking_name[2], U"GUS");
-  // The dark runs of a row's text line right of its rank, gaps of up to 10 px
-  // joined; each (first, last) column.
+  // The dark runs of one pixel row right of a ranking row's rank, gaps of up
+  // to 10 px joined; each (first, last) column.
   std::vector<uint32_t> px;
   int bw = 0, bh = 0;
   ASSERT_TRUE(game.back_buffer(px, bw, bh));
-  auto runs = [&](int row) {
-    const int y = cy - 70 + 40 * (row - 1) - 15;
+  auto runs = [&](int y) {
     std::vector<std::pair<int, int>> out;
     for (int x = cx - 160; x <= cx + 220; ++x) {
       const uint32_t p = px[static_cast<size_t>(y) * bw + x];
@@ -384,12 +383,21 @@ TEST_F(Dialogs, ARankingRowWithoutALevelShowsDashes) {
   const int w = static_cast<int>(textwidth(2, U"---", 1));
   // Left-aligned at cx - 140, right-aligned at cx + 120 and cx + 200.
   const std::pair<int, int> places[3] = {{cx - 140, cx - 140 + w}, {cx + 120 - w, cx + 120}, {cx + 200 - w, cx + 200}};
+  // A row shows dashes when one pixel row through its text line (which stands
+  // on y - 15 of the row, wherever the font puts a dash's ink) holds just the
+  // three dashes.
   auto dashes = [&](int row) {
-    const auto r = runs(row);
-    if (r.size() != 3) return false;
-    for (int i = 0; i < 3; ++i)
-      if (std::abs(r[i].first - places[i].first) > 4 || std::abs(r[i].second - places[i].second) > 4) return false;
-    return true;
+    const int ty = cy - 70 + 40 * (row - 1) - 15;
+    for (int y = ty - 15; y <= ty + 15; ++y) {
+      const auto r = runs(y);
+      if (r.size() != 3) continue;
+      bool at_places = true;
+      for (int i = 0; i < 3; ++i)
+        if (std::abs(r[i].first - places[i].first) > 4 || std::abs(r[i].second - places[i].second) > 4)
+          at_places = false;
+      if (at_places) return true;
+    }
+    return false;
   };
   EXPECT_FALSE(dashes(1)) << "BORIS is ranked";
   for (int row = 2; row <= 7; ++row) EXPECT_TRUE(dashes(row)) << "row " << row;

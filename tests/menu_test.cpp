@@ -18,6 +18,7 @@
 #include "frontend/logo.h"
 #include "frontend/menu.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/input.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
@@ -197,10 +198,33 @@ TEST_F(Menu, WithTheGameCursorTheSystemPointerStaysHidden) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 }
 
+// A point on the greeting plate's face near its left end, away from the
+// line and the button, read from the plate's picture (drawn centred at the
+// screen centre).
+bool plate_face_point(int& x, int& y) {
+  Pixels plate;
+  if (!DecodePictureFile(U"data\\ui\\welcome.png", plate)) return false;
+  int top = -1, bottom = -1;
+  for (int row = 0; row < plate.height; ++row)
+    if ((plate.rgba[static_cast<size_t>(row) * plate.width + plate.width / 2] >> 24) == 255) {
+      if (top < 0) top = row;
+      bottom = row;
+    }
+  if (top < 0) return false;
+  const int row = (top + bottom) / 2;
+  int left = 0;
+  while (left < plate.width && (plate.rgba[static_cast<size_t>(row) * plate.width + left] >> 24) < 255) ++left;
+  x = 512 - plate.width / 2 + left + 12;
+  y = 384 - plate.height / 2 + row;
+  return left < plate.width / 2;
+}
+
 TEST_F(Menu, ButtonsFadeInOver50FramesAndTheGreetingOver40) {
   // Faces away from labels and texts: the play button's left end, the
   // plate's left end.
-  const int play_x = 512 - 140, plate_x = 512 - 180, plate_y = 384 - 30;
+  const int play_x = 512 - 140;
+  int plate_x = 0, plate_y = 0;
+  ASSERT_TRUE(plate_face_point(plate_x, plate_y));
   auto red = [&](int x, int y) { return static_cast<int>((game_.pixel(x, y) >> 16) & 0xFF); };
   enter(SCREEN_MAP, 0);
   std::vector<int> play(101), plate(101);
