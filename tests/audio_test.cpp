@@ -16,6 +16,7 @@
 
 #include "platform/audio.h"
 #include "platform/file.h"
+#include "platform/process.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,7 @@ void OnFree(const volatile void* p) {
 }
 #endif
 
-bool HeapHooked() {
+[[maybe_unused]] bool HeapHooked() {
 #ifdef HEAP_MEASURED
   static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
   return hooked;
@@ -288,9 +289,9 @@ int SoundEnd(const Pcm& p) {
 class AudioTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/tolvaro-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    g_root = tmpl;
+    const fs::path made = MakeTempFolder("tolvaro-audio-");
+    ASSERT_FALSE(made.empty());
+    g_root = made;
     Put("sfx/dc.wav", Wav16(Constant(kDcFrames, 10000), 1, 44100));
     Put("sfx/ramp.wav", Wav16(Ramp(kRampFrames), 1, 44100));
     Pcm stereo;
@@ -982,7 +983,7 @@ TEST_F(AudioTest, NothingIsSafe) {
 
 TEST_F(AudioTest, DummyDeviceMixesInItsCallback) {
   SetManualMix(false);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!std::getenv("SDL_AUDIODRIVER")) SetEnvironment("SDL_AUDIODRIVER", "dummy");
   OpenAudio();
   ASSERT_EQ(AudioAvailable(), 1);
   OpenAudio();  // a second open keeps the device

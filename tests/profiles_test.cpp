@@ -15,6 +15,7 @@
 #include "gameplay/match3/board.h"
 #include "gameplay/session.h"
 #include "gameplay/stones/board.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "services/nameentry.h"
 #include "services/profiles.h"
@@ -106,9 +107,8 @@ class Profiles : public ::testing::Test {
   fs::path dir;
 
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tolvaro-prof-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    dir = MakeTempFolder("tolvaro-prof-");
+    ASSERT_FALSE(dir.empty());
     Settings.user_path = FromUtf8(dir.string() + "/");
     Settings.current_player = -1;
     static const PlayerProfileRecord* blank_profile = new PlayerProfileRecord();

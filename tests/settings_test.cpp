@@ -13,6 +13,8 @@
 #include "frame/display.h"
 #include "frame/settings.h"
 #include "platform/file.h"
+#include "platform/process.h"
+#include "platform/system.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
 
@@ -78,10 +80,10 @@ TEST(Makepath, WithoutXdgDataHomeTheFolderGoesUnderHome) {
   const std::string saved_home = old_home ? old_home : "";
   const fs::path home = game.root() / "home";
   fs::create_directories(home);
-  setenv("HOME", home.c_str(), 1);
-  unsetenv("XDG_DATA_HOME");
+  SetEnvironment("HOME", home.string().c_str());
+  SetEnvironment("XDG_DATA_HOME", nullptr);
   const std::vector<std::string> lines = make_and_load();
-  if (old_home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+  SetEnvironment("HOME", old_home ? saved_home.c_str() : nullptr);
 
   const fs::path folder = home / ".local" / "share" / "vendelhaus" / "Tolvaro-v-0-0-14";
   EXPECT_EQ(utf8(Settings.user_path), folder.string() + "/");
@@ -96,7 +98,7 @@ TEST(Makepath, FallsBackToDataSavesWhenTheFolderCannotBeMade) {
   // The application-data folder is a file: nothing can be made inside it.
   const fs::path blocker = game.root() / "not-a-folder";
   std::ofstream(blocker) << "x";
-  setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+  UseTestPlaces(blocker, game.lock_folder());
   game.fake_desktop(1366, 768, kAllModes);
   ASSERT_TRUE(game.start());
   EXPECT_EQ(utf8(Settings.user_path), "data/saves/");
@@ -113,7 +115,7 @@ TEST(Makepath, AnExistingDataSavesIsUsedWithoutWritingDefaults) {
   Harness game(Harness::Options{false});
   const fs::path blocker = game.root() / "not-a-folder";
   std::ofstream(blocker) << "x";
-  setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+  UseTestPlaces(blocker, game.lock_folder());
   const fs::path saves = game.program_folder() / "data" / "saves";
   fs::create_directories(saves);
   const std::string mine = "0\r\n4\r\n10\r\n20\r\n-1\r\n1\r\n1\r\n";

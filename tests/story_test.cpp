@@ -336,7 +336,7 @@ TEST_F(StoryScreen, ChaptersOneAndEightPlayTheOceanOthersTheTitleAfterTheGame) {
 TEST_F(StoryScreen, ChapterFiveShowsTheTentWithTheFirstTwelveArtifacts) {
   // Pictures of this test's own, in place of any the sample data links in.
   const fs::path folder = game.program_folder() / "data" / "artifacts";
-  if (fs::is_symlink(folder)) fs::remove(folder);
+  fs::remove_all(folder);
   fs::create_directories(folder);
   sampledata::Picture overlay(1366, 768);
   sampledata::paint(overlay, 0, 0, 40, 40, [](float, float) { return sampledata::Colour{0, 1, 0, 1}; });

@@ -77,7 +77,7 @@ class Tent : public ::testing::Test {
 
   void write_pictures() {
     const fs::path folder = game.program_folder() / "data" / "artifacts";
-    if (fs::is_symlink(folder)) fs::remove(folder);
+    fs::remove_all(folder);
     fs::create_directories(folder);
     sampledata::Picture view(700, 820);
     sampledata::paint(view, flat(0.2f, 0.2f, 0.2f));

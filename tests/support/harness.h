@@ -129,8 +129,6 @@ class Harness {
   bool ended_ = false;
   int frames_run_ = 0;
   std::vector<std::string> output_;
-  std::string saved_env_[2];
-  bool had_env_[2] = {false, false};
 };
 
 // Captures everything written to standard output (file descriptor 1) between
@@ -143,8 +141,7 @@ class StdoutCapture {
 
  private:
   int saved_fd_ = -1;
-  int file_fd_ = -1;
-  std::filesystem::path file_;
+  std::filesystem::path folder_;
 };
 
 // Splits captured output into lines (without the line ends).
