@@ -20,8 +20,20 @@ endif()
 # patterns), each with the reason. They are left out of the test discovery
 # and stand in the test list as skipped, with the reason as their output.
 set(TOLVARO_SKIP_ON_WINDOWS
+  "LockTest.*|the single instance is a lock file only on Linux, WindowsSystem.* tests the named mutex"
+  "SingleInstance.*|the second copy would find the test's own lock through the environment, which only the Linux form reads, WindowsSystem.* starts the game with the system's own mutex"
+  "AppDataFolder.XdgDataHomeElseLocalShare|the XDG data folder is Linux's, WindowsSystem.* tests the special folder"
+  "Makepath.WithoutXdgDataHomeTheFolderGoesUnderHome|the XDG data folder is Linux's, WindowsSystem.* tests the special folder"
+  "FileTest.AbsoluteAndDrivePaths|on Linux a drive means the root, WindowsFiles.* tests drives and roots"
+  "FileTest.ExactMatchWinsOverOtherCase|a Windows folder cannot hold names that differ only in case"
+  "FileTest.ListingCacheSeesChangesToOldFolders|the C++ library cannot set a folder's time on Windows"
+  "FileTest.ReplacedFileKeepsItsPermissions|Windows files have no POSIX permission bits"
+  "GraphicsTest.FullScreenLetterboxesTheBackBufferInTheDesktop|SDL built for Windows leaves sizing a full-screen window to its Windows video driver, so under the offscreen driver the window keeps its own size"
+  "WindowTest.OuterRectAddsTheUsualFrameWhenTheSystemGivesNone|SDL built for Windows leaves sizing a full-screen window to its Windows video driver, so under the offscreen driver the window keeps its own size"
 )
 set(TOLVARO_SKIP_ON_LINUX
+  "WindowsSystem.*|Windows only"
+  "WindowsFiles.*|Windows only"
 )
 
 if(WIN32)

@@ -72,11 +72,17 @@ static Text Fold(const Text& t) {
   return out;
 }
 
+bool filesys::RecentAt(const FolderStamp& stamp, int64_t now_sec, int64_t now_nsec) {
+  if (stamp.changed_nsec == 0) return now_sec <= stamp.changed_sec + 2;
+  const int64_t since_ms = (now_sec - stamp.changed_sec) * 1000 + (now_nsec - stamp.changed_nsec) / 1000000;
+  return since_ms < 100;
+}
+
 struct DirListing {
   filesys::FolderStamp stamp;
   bool readable = false;
-  // Listed within a second or so of the folder's last change: a change made in
-  // the same timestamp tick would not show in the mtime, so list again next time.
+  // Listed so soon after the folder's last change (filesys::Recent) that a
+  // change in the same timestamp tick would not show: list again next time.
   bool racy = true;
   std::vector<std::pair<std::string, Text>> entries;  // name on disk, folded name
 };

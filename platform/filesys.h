@@ -39,9 +39,13 @@ struct FolderStamp {
 };
 // False when the path is not a folder.
 bool StampOf(const fs::path& folder, FolderStamp& out);
-// True when the folder changed so lately (within a second or so) that a
-// further change in the same tick would not show in its stamp.
+// True when the folder changed so lately that a further change in the same
+// tick of its clock would not show in its stamp: within 100 ms for stamps of
+// fine grain, within two seconds for stamps of whole seconds (FAT and older
+// file systems).
 bool Recent(const FolderStamp& stamp);
+// The same for a stamp and the time now, both in seconds and nanoseconds.
+bool RecentAt(const FolderStamp& stamp, int64_t now_sec, int64_t now_nsec);
 // The names in a folder, without "." and ".."; false when it cannot be read.
 bool List(const fs::path& folder, std::vector<std::string>& names);
 

@@ -47,7 +47,7 @@ bool StampOf(const fs::path& folder, FolderStamp& out) {
 bool Recent(const FolderStamp& stamp) {
   struct timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec <= stamp.changed_sec + 1;
+  return RecentAt(stamp, now.tv_sec, now.tv_nsec);
 }
 
 bool List(const fs::path& folder, std::vector<std::string>& names) {

@@ -65,7 +65,8 @@ bool StampOf(const fs::path& folder, FolderStamp& out) {
 bool Recent(const FolderStamp& stamp) {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  return Ticks(now) / 10000000 <= stamp.changed_sec + 2;
+  const int64_t t = Ticks(now);
+  return RecentAt(stamp, t / 10000000, (t % 10000000) * 100);
 }
 
 bool List(const fs::path& folder, std::vector<std::string>& names) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/filesys.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,9 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
+// A relative path written in UTF-8, whatever the system's own 8-bit code page.
+fs::path U8(std::string_view s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,9 +61,9 @@ class FileTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  void Put(const fs::path& rel, const Bytes& bytes) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream f(root_ / rel, std::ios::binary);
+  void Put(std::string_view rel, const Bytes& bytes) {
+    fs::create_directories((root_ / U8(rel)).parent_path());
+    std::ofstream f(root_ / U8(rel), std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   Bytes Get(const fs::path& rel) {
@@ -207,7 +211,7 @@ TEST_F(FileTest, CaseInsensitiveMixedSeparatorPaths) {
   Put("data/\xc3\x84rger.txt", B("U"));  // "Ärger" on disk in UTF-8
   const struct {
     Text path;
-    fs::path on_disk;
+    std::string on_disk;
   } cases[] = {
       {U"data\\/LevelZ//LVLA1.lvl", "data/levelz/lvla1.lvl"},
       {U"DATA\\LEVELZ\\lvla1.LVL", "data/levelz/lvla1.lvl"},
@@ -223,7 +227,7 @@ TEST_F(FileTest, CaseInsensitiveMixedSeparatorPaths) {
       EXPECT_FALSE(fs::exists(got)) << ToUtf8(c.path);
       continue;
     }
-    EXPECT_TRUE(fs::equivalent(got, root_ / c.on_disk)) << ToUtf8(c.path) << " -> " << got;
+    EXPECT_TRUE(fs::equivalent(got, root_ / U8(c.on_disk))) << ToUtf8(c.path) << " -> " << got;
     EXPECT_EQ(FileExists(c.path), 1) << ToUtf8(c.path);
   }
   TStream s = OpenFileRead(U"data\\/LevelZ//LVLA1.lvl");
@@ -292,6 +296,25 @@ TEST_F(FileTest, ListingCacheSeesChangesToOldFolders) {
   EXPECT_EQ(FileExists(U"old/b.txt"), 0);
   Put("old/B.txt", B("b"));  // moves the folder's mtime
   EXPECT_EQ(FileExists(U"old/b.txt"), 1);
+}
+
+TEST(FolderStamp, RecentWithinTheGrainOfItsClock) {
+  filesys::FolderStamp fine, whole;
+  fine.changed_sec = 1000;
+  fine.changed_nsec = 950000000;
+  whole.changed_sec = 1000;
+  const struct {
+    const filesys::FolderStamp* stamp;
+    int64_t sec, nsec;
+    bool recent;
+  } cases[] = {
+      {&fine, 1000, 950000000, true},   {&fine, 1001, 40000000, true},   // 90 ms later
+      {&fine, 1001, 60000000, false},   {&fine, 1005, 0, false},         // 110 ms, 4 s later
+      {&whole, 1000, 0, true},          {&whole, 1002, 999999999, true},  // whole seconds: two of them
+      {&whole, 1003, 0, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(filesys::RecentAt(*c.stamp, c.sec, c.nsec), c.recent) << c.sec << "." << c.nsec;
 }
 
 TEST_F(FileTest, CreateDirRecursiveMatchesExistingCase) {

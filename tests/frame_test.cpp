@@ -42,7 +42,7 @@ namespace {
 const std::vector<FakeMode> kAllModes = {{1366, 768, 32}, {1280, 768, 32}, {1024, 768, 32},
                                          {1024, 600, 32}, {800, 600, 32},  {640, 480, 32}};
 
-std::string save_path_line(const Harness& game) { return game.save_folder().string() + "/"; }
+std::string save_path_line(const Harness& game) { return game.save_folder_line(); }
 
 // Said when the display first opens; the harness asks for the software renderer.
 const std::string kRendererLine = "Renderer: software, as SDL_RENDER_DRIVER asks";

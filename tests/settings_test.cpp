@@ -28,6 +28,9 @@ const std::vector<FakeMode> kAllModes = {{1366, 768, 32}, {1280, 768, 32}, {1024
 
 const char kDefaults[] = "1\r\n1\r\n280\r\n280\r\n-1\r\n1\r\n-1\r\n";
 
+// The fallback save folder as the game names it: "data\saves\" on Windows.
+const std::string kDataSaves = "data" + ToUtf8(PathSeparator()) + "saves" + ToUtf8(PathSeparator());
+
 std::string utf8(const Text& t) { return ToUtf8(t); }
 
 // Runs makepath and loadsettings alone, with standard output captured.
@@ -47,10 +50,10 @@ TEST(Makepath, FirstRunCreatesTheFolderWithItsParentsAndWritesTheDefaults) {
   ASSERT_FALSE(fs::exists(game.save_root() / "vendelhaus"));
   ASSERT_TRUE(game.start());
   EXPECT_EQ(Settings.first_run, 1);
-  EXPECT_EQ(utf8(Settings.user_path), game.save_folder().string() + "/");
+  EXPECT_EQ(utf8(Settings.user_path), game.save_folder_line());
   EXPECT_TRUE(fs::is_directory(game.save_folder()));
   ASSERT_FALSE(game.output().empty());
-  EXPECT_EQ(game.output().front(), game.save_folder().string() + "/");
+  EXPECT_EQ(game.output().front(), game.save_folder_line());
   const std::string bytes = Harness::bytes_of(game.save_folder() / "settings.txt");
   EXPECT_EQ(bytes.size(), 27u);
   EXPECT_EQ(bytes, kDefaults);
@@ -101,10 +104,10 @@ TEST(Makepath, FallsBackToDataSavesWhenTheFolderCannotBeMade) {
   UseTestPlaces(blocker, game.lock_folder());
   game.fake_desktop(1366, 768, kAllModes);
   ASSERT_TRUE(game.start());
-  EXPECT_EQ(utf8(Settings.user_path), "data/saves/");
+  EXPECT_EQ(utf8(Settings.user_path), kDataSaves);
   EXPECT_EQ(Settings.first_run, 1);
   ASSERT_FALSE(game.output().empty());
-  EXPECT_EQ(game.output().front(), "data/saves/");
+  EXPECT_EQ(game.output().front(), kDataSaves);
   const fs::path saves = game.program_folder() / "data" / "saves";
   EXPECT_EQ(Harness::bytes_of(saves / "settings.txt"), kDefaults);
   EXPECT_TRUE(fs::exists(saves / "players1.ppp"));
@@ -122,7 +125,7 @@ TEST(Makepath, AnExistingDataSavesIsUsedWithoutWritingDefaults) {
   std::ofstream(saves / "settings.txt", std::ios::binary) << mine;
   const std::vector<std::string> lines = make_and_load();
   EXPECT_EQ(Settings.first_run, 0);
-  EXPECT_EQ(lines, std::vector<std::string>{"data/saves/"});
+  EXPECT_EQ(lines, std::vector<std::string>{kDataSaves});
   EXPECT_EQ(Harness::bytes_of(saves / "settings.txt"), mine);
   EXPECT_EQ(Settings.screen_mode, 4);
   EXPECT_EQ(Settings.music_volume, 10);
@@ -157,7 +160,7 @@ TEST_P(ReadSettings, Values) {
   EXPECT_EQ(Settings.layered_background, c.values[6]);
   EXPECT_EQ(Settings.cursor_mode, c.values[7]);
   EXPECT_EQ(SoundBank.music_current_volume, c.music_current);
-  std::vector<std::string> expected{game.save_folder().string() + "/"};
+  std::vector<std::string> expected{game.save_folder_line()};
   if (*c.line) expected.push_back(c.line);
   EXPECT_EQ(lines, expected);
   // Reading never rewrites the file.
@@ -199,7 +202,7 @@ TEST(ReadSettings, MissingFileInAnExistingFolderGivesTheDefaultsAndWritesThem) {
   Settings.music_volume = 7;
   const std::vector<std::string> lines = make_and_load();
   EXPECT_EQ(Settings.first_run, 0);
-  EXPECT_EQ(lines, (std::vector<std::string>{game.save_folder().string() + "/",
+  EXPECT_EQ(lines, (std::vector<std::string>{game.save_folder_line(),
                                              "settings.txt not found, defaults written"}));
   EXPECT_EQ(Harness::bytes_of(game.save_folder() / "settings.txt"), kDefaults);
   EXPECT_EQ(Settings.music_volume, 280);

@@ -116,8 +116,9 @@ cmake_build() {  # name, cmake options...
   log "  built $p"
 }
 
-# libvorbis's CMake build hands MinGW's linker .def files it cannot read; its
-# own configure script builds the DLLs fine.
+# The CMake builds of libogg and libvorbis hand MinGW's linker .def files that
+# it cannot read or that name another DLL; their configure scripts build the
+# DLLs fine.
 autotools_build() {  # name, configure options...
   local p="$1"; shift
   local b="$work/build/$p"
@@ -146,7 +147,7 @@ chain_images() {
       -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 chain_sound() {
-  cmake_build libogg -DBUILD_SHARED_LIBS=ON -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF &&
+  autotools_build libogg &&
     autotools_build libvorbis --disable-docs --disable-examples --disable-oggtest &&
     cmake_build libsamplerate -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF \
       -DCMAKE_DISABLE_FIND_PACKAGE_SndFile=ON -DCMAKE_DISABLE_FIND_PACKAGE_ALSA=ON
@@ -171,8 +172,9 @@ for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 
 touch "$prefix/.complete"
 rm -rf "$work"
-# Older prefixes are of other versions or recipes.
-for old in "$cache"/prefix-*; do
+# Older prefixes are of other versions or recipes; work folders of builds
+# that failed are of no more use either.
+for old in "$cache"/prefix-* "$cache"/work-*; do
   [ "$old" = "$prefix" ] || rm -rf "$old"
 done
 echo "$prefix"

@@ -17,11 +17,17 @@ triple=x86_64-w64-mingw32
 bash "$here/tools/install-deps.sh" windows
 prefix="$(bash "$here/tools/windows-deps.sh" | tail -1)"
 
+# Libraries of other versions: the build starts again from a fresh cache.
+fresh=()
+if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$build/libraries" 2>/dev/null)" != "$prefix" ]; then
+  fresh=(--fresh)
+fi
 # Every warning stops the cross build: code that only Linux accepts shows here.
-cmake -S "$here" -B "$build" -G Ninja \
+cmake "${fresh[@]}" -S "$here" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DTOLVARO_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_C_FLAGS=-Werror -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+echo "$prefix" >"$build/libraries"
 
 # The DLLs a program needs, found among the cross-built libraries and the
 # compiler's runtime; the system's own are left to Windows.
@@ -50,7 +56,7 @@ wine_env() {
   export WINEPATH
   export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
   if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1 || true; fi
-  wineserver -p
+  wineserver -p </dev/null >/dev/null 2>&1
   trap 'wineserver -k 2>/dev/null || true' EXIT
 }
 

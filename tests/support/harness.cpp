@@ -1,5 +1,7 @@
 #include "tests/support/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -240,6 +242,32 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+void same_play_files(const fs::path& save_folder) {
+  std::vector<std::string> names{"settings.txt", "besttimes.ppp"};
+  for (int slot = 1; slot <= 15; ++slot) names.push_back("players" + std::to_string(slot) + ".ppp");
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Harness::list_files(save_folder), expected) << "the save folder after the play";
+  const char* out = std::getenv("TOLVARO_SAME_PLAY_OUT");
+  const char* other = std::getenv("TOLVARO_SAME_PLAY_OTHER");
+  std::error_code ec;
+  if (out && *out) {
+    fs::remove_all(out, ec);
+    fs::create_directories(out, ec);
+  }
+  for (const std::string& name : names) {
+    std::string bytes;
+    EXPECT_TRUE(Harness::read_bytes(save_folder / name, bytes)) << name;
+    if (out && *out) std::ofstream(fs::path(out) / name, std::ios::binary) << bytes;
+    if (other && *other) {
+      std::string theirs;
+      EXPECT_TRUE(Harness::read_bytes(fs::path(other) / name, theirs)) << name << " of the other system's run";
+      EXPECT_TRUE(bytes == theirs) << name << " differs from the other system's (" << bytes.size() << " and "
+                                   << theirs.size() << " bytes)";
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 Harness::Harness() : Harness(Options{}) {}
@@ -291,6 +319,8 @@ Harness::~Harness() {
 }
 
 fs::path Harness::save_folder() const { return save_root() / "vendelhaus" / "Tolvaro-v-0-0-14"; }
+
+std::string Harness::save_folder_line() const { return save_folder().string() + ToUtf8(PathSeparator()); }
 
 void Harness::write_settings(const std::vector<std::string>& lines) {
   std::string bytes;

@@ -60,6 +60,8 @@ class Harness {
   std::filesystem::path lock_folder() const { return root_ / "xdg-runtime"; }  // $XDG_RUNTIME_DIR
   // Where the game keeps its save files with the default application-data folder.
   std::filesystem::path save_folder() const;
+  // The save folder as the game prints it and keeps it (Settings.user_path).
+  std::string save_folder_line() const;
 
   // Before start(): an existing save folder holding "settings.txt" with these lines
   // (each followed by CR LF), or with these exact bytes.
@@ -146,5 +148,12 @@ class StdoutCapture {
 
 // Splits captured output into lines (without the line ends).
 std::vector<std::string> split_lines(const std::string& text);
+
+// The same play leaves the same save files on Linux and on Windows. Checks
+// that the save folder holds the settings, the fifteen profiles and the best
+// times; copies them into $TOLVARO_SAME_PLAY_OUT when set, and compares them
+// byte for byte with those of the other system's run in
+// $TOLVARO_SAME_PLAY_OTHER when set.
+void same_play_files(const std::filesystem::path& save_folder);
 
 }  // namespace harness
