@@ -36,6 +36,11 @@ bool WaitProcess(ChildProcess& child, std::chrono::milliseconds limit, int& exit
 void KillProcess(ChildProcess& child);
 // The rest of its standard output, until the program closes it.
 std::string ReadProcessOutput(ChildProcess& child);
+// Starts the program, waits up to `limit` and ends it when it still runs;
+// true (with its exit code) when it ended by itself. `output` gets what it
+// wrote to standard output. False at once when it could not start.
+bool RunProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                std::chrono::milliseconds limit, int& exit_code, std::string& output);
 
 // An exclusive lock between processes on a file (created when missing),
 // held until destroyed.

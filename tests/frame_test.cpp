@@ -234,12 +234,9 @@ TEST(SingleInstance, SecondCopyEndsSilentlyAndTouchesNothing) {
   ASSERT_EQ(AcquireNamedLock(U"QZM"), 1);
   ASSERT_TRUE(fs::exists(game.lock_folder() / "QZM.lock"));
 
-  ChildProcess child;
-  ASSERT_TRUE(StartProcess(exe, {}, child));
   int code = -1;
-  const bool ended = WaitProcess(child, std::chrono::seconds(30), code);
-  if (!ended) KillProcess(child);
-  const std::string out = ReadProcessOutput(child);
+  std::string out;
+  const bool ended = RunProcess(exe, {}, std::chrono::seconds(30), code, out);
   ReleaseNamedLock();
 
   ASSERT_TRUE(ended) << "the second copy kept running";

@@ -46,31 +46,29 @@ const bool g_probe = [] {
   return false;
 }();
 
-// This binary started with one environment variable set; its exit code, or
-// -1 when it did not end within a minute.
-ChildProcess StartProbe(const char* variable, const std::string& value) {
-  SetEnvironment(variable, value.c_str());
+// The lock holder: this binary started to hold the lock file named.
+ChildProcess StartHolder(const std::string& file) {
+  SetEnvironment("TOLVARO_LOCK_HOLD", file.c_str());
   ChildProcess child;
   StartProcess(ExecutablePath(), {}, child);
-  SetEnvironment(variable, nullptr);
+  SetEnvironment("TOLVARO_LOCK_HOLD", nullptr);
   return child;
 }
 
+// The lock probe's exit code, or -1 when it did not end within a minute.
 int RunProbe(const std::string& name) {
-  ChildProcess child = StartProbe("TOLVARO_LOCK_PROBE", name);
+  SetEnvironment("TOLVARO_LOCK_PROBE", name.c_str());
   int code = -1;
-  if (!WaitProcess(child, std::chrono::seconds(60), code)) KillProcess(child);
-  ReadProcessOutput(child);
-  return code;
+  std::string out;
+  const bool ended = RunProcess(ExecutablePath(), {}, std::chrono::seconds(60), code, out);
+  SetEnvironment("TOLVARO_LOCK_PROBE", nullptr);
+  return ended ? code : -1;
 }
 
 int RunShell(const std::string& cmd) {
-  ChildProcess child;
-  if (!StartProcess("/bin/sh", {"-c", cmd}, child)) return -1;
   int code = -1;
-  if (!WaitProcess(child, std::chrono::seconds(60), code)) KillProcess(child);
-  ReadProcessOutput(child);
-  return code;
+  std::string out;
+  return RunProcess("/bin/sh", {"-c", cmd}, std::chrono::seconds(60), code, out) ? code : -1;
 }
 
 class Env {
@@ -131,7 +129,7 @@ TEST_F(LockTest, HeldLockMakesASecondCopyFail) {
 
 TEST_F(LockTest, LockHeldElsewhereIsRefused) {
   const std::string file = ToUtf8(NamedLockPath(U"QZM"));
-  ChildProcess holder = StartProbe("TOLVARO_LOCK_HOLD", file);
+  ChildProcess holder = StartHolder(file);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(file + ".held") && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

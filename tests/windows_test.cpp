@@ -102,12 +102,9 @@ TEST_F(WindowsSystem, ASecondCopyEndsAtOnceAndWritesNothing) {
   // This process holds the mutex, as a first copy of the game would.
   ASSERT_EQ(AcquireNamedLock(U"QZM"), 1);
   EXPECT_EQ(NamedLockPath(U"QZM"), U"QZM");
-  ChildProcess child;
-  ASSERT_TRUE(StartProcess(exe, {}, child));
   int code = -1;
-  const bool ended = WaitProcess(child, std::chrono::seconds(30), code);
-  if (!ended) KillProcess(child);
-  const std::string out = ReadProcessOutput(child);
+  std::string out;
+  const bool ended = RunProcess(exe, {}, std::chrono::seconds(30), code, out);
   ReleaseNamedLock();
   ASSERT_TRUE(ended) << "the second copy kept running";
   EXPECT_EQ(code, 0);
@@ -118,6 +115,7 @@ TEST_F(WindowsSystem, ASecondCopyEndsAtOnceAndWritesNothing) {
 
   // The control: with the mutex free the same program starts, takes it and
   // names its save folder first.
+  ChildProcess child;
   ASSERT_TRUE(StartProcess(exe, {}, child));
   bool taken = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -129,7 +127,9 @@ TEST_F(WindowsSystem, ASecondCopyEndsAtOnceAndWritesNothing) {
   KillProcess(child);
   const std::string started = ReadProcessOutput(child);
   EXPECT_TRUE(taken) << "the game never held the mutex";
-  EXPECT_EQ(started.rfind(ToUtf8(system_save_folder()) + "\n", 0), 0u) << started;
+  const std::vector<std::string> lines = harness::split_lines(started);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), ToUtf8(system_save_folder()));
 }
 
 TEST_F(WindowsSystem, WithoutTheSpecialFolderTheSaveFolderLiesInTheProgramFolder) {

@@ -46,18 +46,21 @@ dlls_of() {
   done
 }
 
-# A Wine of this build's own, headless: SDL's offscreen video and dummy audio.
+# A Wine of this build's own (one prefix a use, so that runs side by side
+# keep to their own Wine server), headless: SDL's offscreen video and dummy
+# audio. Programs started later find the server and its services running.
 wine_env() {
-  export WINEPREFIX="$build/wine" WINEARCH=win64 WINEDEBUG=-all
+  export WINEPREFIX="$build/wine-$1" WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
   local paths=() d
   for d in "${dll_dirs[@]}"; do paths+=("Z:${d//\//\\}"); done
   WINEPATH="$(IFS=';'; echo "${paths[*]}")"
   export WINEPATH
   export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1 || true; fi
-  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   trap 'wineserver -k 2>/dev/null || true' EXIT
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i </dev/null >/dev/null 2>&1 || true; fi
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 case "$what" in
@@ -66,13 +69,13 @@ case "$what" in
     ;;
   test)
     cmake --build "$build"
-    wine_env
+    wine_env tests
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     ;;
   folder)
     out="${2:?windows.sh folder DIR}"
     cmake --build "$build" --target tolvaro tolvaro-sampledata
-    wine_env
+    wine_env tools
     mkdir -p "$out"
     out="$(cd "$out" && pwd)"
     cp "$build/tolvaro.exe" "$out/"

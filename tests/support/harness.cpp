@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 #include "frame/body.h"
 #include "frame/display.h"
@@ -251,9 +253,17 @@ void same_play_files(const fs::path& save_folder) {
   const char* out = std::getenv("TOLVARO_SAME_PLAY_OUT");
   const char* other = std::getenv("TOLVARO_SAME_PLAY_OTHER");
   std::error_code ec;
+  // Written last: the other run's files are all there.
+  const char* kComplete = "complete";
   if (out && *out) {
     fs::remove_all(out, ec);
     fs::create_directories(out, ec);
+  }
+  if (other && *other) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (!fs::exists(fs::path(other) / kComplete) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(fs::exists(fs::path(other) / kComplete)) << "the other system's run left no files in " << other;
   }
   for (const std::string& name : names) {
     std::string bytes;
@@ -266,6 +276,7 @@ void same_play_files(const fs::path& save_folder) {
                                    << theirs.size() << " bytes)";
     }
   }
+  if (out && *out) std::ofstream(fs::path(out) / kComplete) << "written";
 }
 
 // ---------------------------------------------------------------------------

@@ -153,7 +153,9 @@ std::vector<std::string> split_lines(const std::string& text);
 // that the save folder holds the settings, the fifteen profiles and the best
 // times; copies them into $TOLVARO_SAME_PLAY_OUT when set, and compares them
 // byte for byte with those of the other system's run in
-// $TOLVARO_SAME_PLAY_OTHER when set.
+// $TOLVARO_SAME_PLAY_OTHER when set. The two runs may go on side by side:
+// the comparison waits (up to ten minutes) until the other run has written
+// all of its files.
 void same_play_files(const std::filesystem::path& save_folder);
 
 }  // namespace harness
