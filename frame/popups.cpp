@@ -60,6 +60,11 @@ void open_popup(int id) {
   if (id == POPUP_QUIT) {
     if (ScreenState.screen_id > 0 && current_slot() > 0) saveplayer(current_slot());
     savesettings(0);
+    // The window's close button may come over another dialog; a refused quit
+    // gives that one back. One closing anyway is not kept.
+    const bool shown = PopupState.level > 0 && PopupState.direction == 1;
+    if (PopupState.id != POPUP_QUIT) PopupState.replaced_id = shown ? PopupState.id : 0;
+    else if (!shown) PopupState.replaced_id = 0;
   }
   PopupState.music_slider_drag = 0;
   PopupState.sound_slider_drag = 0;
@@ -73,6 +78,17 @@ void open_popup(int id) {
   PopupState.level = 1;
   PopupState.direction = 1;
   PopupState.id = id;
+}
+
+bool restore_replaced_popup() {
+  const int id = PopupState.replaced_id;
+  PopupState.replaced_id = 0;
+  if (id == 0 || PopupState.id != POPUP_QUIT) return false;
+  PopupState.id = id;
+  PopupState.level = 16;
+  PopupState.direction = 1;
+  InputState.key_esc = 0;
+  return true;
 }
 
 void show_popup() {

@@ -9,6 +9,8 @@ SettingsRecord Settings;
 namespace {
 
 constexpr int SETTINGS_LINES = 7;
+// Seven short lines; a hand-edited file has room to spare.
+constexpr size_t kSettingsBytes = 4096;
 
 Text settings_file() { return Settings.user_path + U"settings.txt"; }
 
@@ -52,12 +54,17 @@ void makepath() {
 }
 
 void loadsettings() {
-  TStream stream = OpenFileRead(settings_file());
+  TStream stream = OpenFileRead(settings_file(), kSettingsBytes);
   if (!stream) {
-    // A save folder without its settings: start from the defaults and keep them.
+    // A save folder without its settings: start from the defaults and keep
+    // them, and something there that cannot be read goes aside first.
+    const Text kept = KeepAside(settings_file());
     savesettings(1);
-    Print(FileExists(settings_file()) ? U"settings.txt not found, defaults written"
-                                      : U"settings.txt not found and not writable, defaults used");
+    if (!kept.empty())
+      Print(U"settings.txt could not be read, defaults written; the file is kept as " + kept);
+    else
+      Print(FileExists(settings_file()) ? U"settings.txt not found, defaults written"
+                                        : U"settings.txt not found and not writable, defaults used");
     SoundBank.music_current_volume = clamp_volume(Settings.music_volume);
     return;
   }

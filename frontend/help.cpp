@@ -91,7 +91,11 @@ void group_of_three(int k) {
   const int r = std::clamp(HelpDemo.group_pick, 1, 5);
   const int u = kGroupColour[r];
   picture(StoneImages.light, cx(), cy() - 80, 0.5f, 0.33f);
-  if (k >= 95) return;
+  // The group is gone from frame 95; its dirt goes on moving.
+  if (k >= 95) {
+    draweff();
+    return;
+  }
   const float rest = cy() + 115;
   const float fy = k <= 49 ? cy() - 57 : (k <= 92 ? fallen(cy() - 57, k, 50) : rest);
   // The two resting stones, beside or on top of the landing place.

@@ -13,6 +13,8 @@ SplashPagesRecord SplashPages;
 namespace {
 
 const char32_t* const kListPath = U"data\\/branding/splashconfig.txt";
+// Only its first lines are read.
+constexpr size_t kListBytes = size_t{64} << 10;
 
 // The list as written: pages 1..6 and one more that takes whatever a list
 // names beyond the sixth.
@@ -38,7 +40,7 @@ bool shows_a_picture(const Text& file) { return file != U"none" && !Trim(file).e
 
 void readintrosettings() {
   clear_pages();
-  TStream stream = OpenFileRead(kListPath);
+  TStream stream = OpenFileRead(kListPath, kListBytes);
   if (!stream) {
     Print(U"splashconfig.txt not found, no splash pages");
     return;
@@ -91,9 +93,15 @@ void instintro(int page) {
   readintrosettings();
   HideMouse();
   if (page == 1) {
-    for (int p = 1; p <= SplashPages.count; ++p)
+    for (int p = 1; p <= SplashPages.count; ++p) {
+      // The list names pictures of the branding folder and nothing else.
+      if (!PathStaysInside(SplashPages.file[p])) {
+        Print(U"splashconfig.txt: page " + IntToString(p) + U" names a picture outside data\\branding\\, shown without it");
+        continue;
+      }
       // A page whose picture is missing shows black, without a word.
       SplashPages.images[p] = LoadImage(U"data\\branding\\" + SplashPages.file[p], -1);
+    }
   }
   if (page < 1 || page > SplashPages.count) {
     // No page to show: on to the loading screen at once.

@@ -100,10 +100,11 @@ void draw_tent_scene() {
   draw_butterflies(1, 0);
   SetScale(s, s);
   draw_im(StoryImages.background, 0, 2 * yo);
-  // The first twelve artifacts, whatever the player has found.
+  // The first twelve artifacts, whatever the player has found, where the
+  // tent screen shows them.
   for (int i = 1; i <= kTentSceneArtifacts; ++i)
     draw_im(ArtifactImages.tent_items[i], static_cast<float>(TENT_ARTIFACT_X[i]) * s,
-            static_cast<float>(TENT_ARTIFACT_Y[i]) * s + yo);
+            static_cast<float>(TENT_ARTIFACT_Y[i]) * s + 2 * yo);
   SetScale(1, 1);
 }
 
@@ -200,6 +201,8 @@ void deletestorystuff_dynamic() {
 }
 
 void inststory(int chapter) {
+  // The music is chosen by the screen the story is entered from.
+  ScreenState.previous_screen = ScreenState.screen_id;
   preparestory(chapter);
   deletegamebg_dynamic();
   deletemapstuff_dynamic();

@@ -11,6 +11,7 @@
 #include "frontend/story.h"
 #include "gameplay/game.h"
 #include "gameplay/minigame.h"
+#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/backgrounds.h"
@@ -145,8 +146,12 @@ void back_button() {
   ButtonWidgets.active_layer = PopupState.level > 0 ? 2 : 1;
   const float y = static_cast<float>(Display.screen_height - 50);
   if (button(1, 120, y, kBackButtonStyle, 1, menu_text(25, 1)) != BUTTON_CLICKED) return;
-  // The ending follows only once the last level has been won.
-  if (PlayerProfile.highest_level[current_slot()] > MAP_LEVELS)
+  // The ending follows the win of the last level, once: the tent entered
+  // later from the map, or after another minigame, leads back to the map.
+  const bool last_level_won = ScreenState.previous_screen == SCREEN_GAME &&
+                              GameSession.running_level >= MAP_LEVELS &&
+                              PlayerProfile.highest_level[current_slot()] > MAP_LEVELS;
+  if (last_level_won)
     goto_screen(SCREEN_STORY, 8);
   else
     goto_screen(SCREEN_MAP, 0);

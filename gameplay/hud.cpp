@@ -143,6 +143,6 @@ void add_points(int points, int x, int y, int kind, int chain) {
   const int value = points * GameSession.combo_multiplier;
   GameSession.combo_timer = 50;
   if (chain == 1) GameSession.combo_multiplier += 1;
-  PlayerProfile.score[current_slot()] += value;
+  add_to_count(PlayerProfile.score[current_slot()], value);
   add_floating_number(value, x, static_cast<float>(y), std::clamp(kind, 1, 9));
 }

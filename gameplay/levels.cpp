@@ -108,5 +108,5 @@ void count_level_time() {
   FrameClock.level_timer_last_tick = ticks;
   if (GameSession.won_counter != 0 || GameSession.lost_counter != 0) return;
   int slot = current_slot();
-  if (slot > 0) PlayerProfile.level_seconds[slot] += 1;
+  if (slot > 0) add_to_count(PlayerProfile.level_seconds[slot], 1);
 }

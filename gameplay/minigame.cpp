@@ -46,6 +46,10 @@ constexpr ArtifactPlace kArtifactPlaces[ARTIFACT_COUNT + 1] = {
     {375, 8}, {376, 5}, {378, 2}, {375, 7}, {406, 8}, {267, 1},
 };
 
+// The door of the board games: 46 below the centre at rest, rising 3 px a
+// frame once solved.
+int door_y() { return Display.center_y + 46 - 3 * MinigameState.done; }
+
 bool known_artifact(int n) { return n >= 1 && n <= ARTIFACT_COUNT; }
 
 const TImage& reveal_picture(int n) {
@@ -154,19 +158,18 @@ void play_door_ending() {
   if (done >= DOOR_REVEAL_FROM) reveal_artifact(artifact);
   MinigameState.board_alpha = clamp_min0(static_cast<float>(10 - done) * 0.1f);
   if (done < DOOR_DUST_UNTIL) {
-    // These boards have no picture of their own at door_y: the dust reaches
-    // as high as the last puzzle's picture left it.
+    // Puffs along the door's sides, following it up; a puzzle played before
+    // has left its own picture elsewhere.
     for (int side : {-320, 320}) {
       if (Rand(1, 3) != 1) continue;
-      const int y = 50 + Rand(1, MinigameState.door_y + 320);
+      const int y = 50 + Rand(1, door_y() + 320);
       addeff(static_cast<float>(cx + side), static_cast<float>(y), SMOKE, 0, 0);
     }
   }
 }
 
 void draw_minigame_door() {
-  const float y = static_cast<float>(Display.center_y + 46 - 3 * MinigameState.done);
-  draw_im(MinigameFrameImages.door, static_cast<float>(Display.center_x), y);
+  draw_im(MinigameFrameImages.door, static_cast<float>(Display.center_x), static_cast<float>(door_y()));
 }
 
 void reveal_artifact(int artifact) {

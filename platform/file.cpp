@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -180,6 +181,28 @@ fs::path ResolvePath(const Text& path) {
   return current();
 }
 
+int PathStaysInside(const Text& path) {
+  if (path.empty() || IsSeparator(path[0])) return 0;
+  if (path.size() >= 2 && path[1] == U':') return 0;  // a drive
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    const Text comp = path.substr(i, j - i);
+    i = j + 1;
+    // Two dots or more and nothing but blanks besides: a folder up (Windows
+    // drops the dots and blanks at the end of a name).
+    int dots = 0;
+    bool others = false;
+    for (char32_t c : comp) {
+      if (c == U'.') ++dots;
+      else if (c != U' ') others = true;
+    }
+    if (dots >= 2 && !others) return 0;
+  }
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Streams
 
@@ -258,9 +281,44 @@ struct PlatformStream {
   size_t Left() const { return writing ? 0 : data.size() - pos; }
 };
 
-TStream OpenFileRead(const Text& path) {
+// The most a data file of a kind can hold, told by the name's ending, for
+// the readers that name no size of their own (the picture, sound and icon
+// decoders).
+static size_t CapOfKind(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  std::string ending = dot == std::string::npos || path.find('/', dot) != std::string::npos ? "" : path.substr(dot);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending == ".ico") return READ_CAP_ICON;
+  if (ending == ".ogg" || ending == ".wav") return READ_CAP_SOUND;
+  return READ_CAP_PICTURE;
+}
+
+// Reads a plain file, at most `cap` bytes of it. Anything else (a folder, a
+// device, a pipe) is refused without waiting on it, and a longer file is cut
+// at the cap: no file can make a reader read without end. Both say so in a
+// line; a missing file says nothing (its reader does).
+static bool ReadWholeFile(const fs::path& path, size_t cap, std::vector<uint8_t>& out) {
+  bool more = false;
+  switch (filesys::ReadUpTo(path, cap, out, more)) {
+    case filesys::ReadResult::Read:
+      break;
+    case filesys::ReadResult::NotPlain:
+      Print(FromUtf8(filesys::ToUtf8(path) + " is not a plain file, not read"));
+      return false;
+    case filesys::ReadResult::Missing:
+    case filesys::ReadResult::Folder:
+    case filesys::ReadResult::Failed:
+      return false;
+  }
+  if (more)
+    Print(FromUtf8(filesys::ToUtf8(path) + " holds more than " + std::to_string(cap) + " bytes; only those are read"));
+  return true;
+}
+
+TStream OpenFileRead(const Text& path, size_t max_bytes) {
   auto s = std::make_shared<PlatformStream>();
-  if (!filesys::ReadAll(ResolvePath(path), s->data)) return nullptr;
+  const fs::path resolved = ResolvePath(path);
+  if (!ReadWholeFile(resolved, max_bytes ? max_bytes : CapOfKind(filesys::ToUtf8(resolved)), s->data)) return nullptr;
   return s;
 }
 
@@ -436,12 +494,42 @@ int CreateDir(const Text& path, int recurse) {
   return ReadDir(path);
 }
 
+// Copies of one save file kept aside at most; past them the file is left in place.
+constexpr int kKeptAsideCopies = 99;
+
+Text KeepAside(const Text& path) {
+  const fs::path from = ResolvePath(path);
+  const filesys::Kind kind = filesys::KindOfLink(from);
+  if (kind == filesys::Kind::None || kind == filesys::Kind::Folder) return Text();
+  for (int n = 1; n <= kKeptAsideCopies; ++n) {
+    fs::path to = from;
+    to += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+    // A second name first, then the old one goes: a copy kept aside before
+    // is never replaced.
+    const filesys::LinkResult linked = filesys::HardLink(from, to);
+    if (linked == filesys::LinkResult::Made) {
+      filesys::Remove(from);
+    } else if (linked == filesys::LinkResult::Taken) {
+      continue;
+    } else {
+      // No hard links here (or not for this file): a rename, to a name that
+      // is free.
+      if (filesys::KindOfLink(to) != filesys::Kind::None) continue;
+      if (!filesys::Replace(from, to)) return Text();
+    }
+    ForgetListing(from.parent_path());
+    return FromUtf8(filesys::ToUtf8(to));
+  }
+  return Text();
+}
+
 int FileExists(const Text& path) {
   return filesys::KindOf(ResolvePath(path)) == filesys::Kind::File ? 1 : 0;
 }
 
-bool ReadFileBytes(const Text& path, std::vector<uint8_t>& out) {
-  return filesys::ReadAll(ResolvePath(path), out);
+bool ReadFileBytes(const Text& path, std::vector<uint8_t>& out, size_t max_bytes) {
+  const fs::path resolved = ResolvePath(path);
+  return ReadWholeFile(resolved, max_bytes ? max_bytes : CapOfKind(filesys::ToUtf8(resolved)), out);
 }
 
 // ---------------------------------------------------------------------------

@@ -31,9 +31,11 @@ fs::path SeparatorRoot(const fs::path& program_folder);
 
 fs::path ExecutableFolder();
 
-// What is at a path.
-enum class Kind { None, File, Folder };
+// What is at a path: a plain file, a folder, or something else (a device,
+// a pipe); KindOfLink does not follow a symbolic link at the end.
+enum class Kind { None, File, Folder, Other };
 Kind KindOf(const fs::path& path);
+Kind KindOfLink(const fs::path& path);
 
 // Tells when a folder's entries may have changed: equal stamps, same entries
 // (unless the change fell within the stamp's own tick, see `recent`).
@@ -57,7 +59,10 @@ bool RecentAt(const FolderStamp& stamp, int64_t now_sec, int64_t now_nsec);
 // The names in a folder, without "." and ".."; false when it cannot be read.
 bool List(const fs::path& folder, std::vector<std::string>& names);
 
-bool ReadAll(const fs::path& file, std::vector<uint8_t>& out);
+// Reads a plain file, at most `cap` bytes; `more` when it holds more. Never
+// waits on something that is not a plain file.
+enum class ReadResult { Read, Missing, Folder, NotPlain, Failed };
+ReadResult ReadUpTo(const fs::path& file, size_t cap, std::vector<uint8_t>& out, bool& more);
 
 // A new file beside the target, written and then put in the target's place
 // in one step.
@@ -74,6 +79,10 @@ bool SyncAndClose(TempFile& file);
 // Closes without caring for the data (the file is about to go).
 void Abandon(TempFile& file);
 bool Replace(const fs::path& temp, const fs::path& target);
+// A second name for a file; Taken when the new name exists, Refused when
+// the file system makes no hard links (or not for this file).
+enum class LinkResult { Made, Taken, Refused };
+LinkResult HardLink(const fs::path& from, const fs::path& to);
 void Remove(const fs::path& path);
 // One folder; true when it exists afterwards.
 bool MakeFolder(const fs::path& path);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -28,10 +29,19 @@ fs::path ExecutableFolder() {
   return ec ? fs::path("/") : cwd;
 }
 
+static Kind KindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return Kind::Folder;
+  return S_ISREG(mode) ? Kind::File : Kind::Other;
+}
+
 Kind KindOf(const fs::path& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return Kind::None;
-  return S_ISDIR(st.st_mode) ? Kind::Folder : Kind::File;
+  return stat(path.c_str(), &st) == 0 ? KindOfMode(st.st_mode) : Kind::None;
+}
+
+Kind KindOfLink(const fs::path& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? KindOfMode(st.st_mode) : Kind::None;
 }
 
 bool StampOf(const fs::path& folder, FolderStamp& out) {
@@ -62,29 +72,40 @@ bool List(const fs::path& folder, std::vector<std::string>& names) {
   return true;
 }
 
-bool ReadAll(const fs::path& file, std::vector<uint8_t>& out) {
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return false;
-  }
+ReadResult ReadUpTo(const fs::path& file, size_t cap, std::vector<uint8_t>& out, bool& more) {
   out.clear();
-  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  more = false;
+  // Not blocking: a pipe or a device is looked at, never waited on.
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+  struct stat st{};
+  const bool known = fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return known && S_ISDIR(st.st_mode) ? ReadResult::Folder : ReadResult::NotPlain;
+  }
+  if (st.st_size > 0) out.reserve(std::min(static_cast<size_t>(st.st_size), cap));
   uint8_t chunk[65536];
   for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
+    // One byte past the cap tells whether the file holds more.
+    const size_t want = std::min(sizeof chunk, cap + 1 - out.size());
+    ssize_t n = read(fd, chunk, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       close(fd);
-      return false;
+      out.clear();
+      return ReadResult::Failed;
     }
     if (n == 0) break;
     out.insert(out.end(), chunk, chunk + n);
+    if (out.size() > cap) {
+      more = true;
+      out.resize(cap);
+      break;
+    }
   }
   close(fd);
-  return true;
+  return ReadResult::Read;
 }
 
 static mode_t NewFileMode() {
@@ -141,6 +162,11 @@ bool Replace(const fs::path& temp, const fs::path& target) {
 }
 
 void Remove(const fs::path& path) { unlink(path.c_str()); }
+
+LinkResult HardLink(const fs::path& from, const fs::path& to) {
+  if (link(from.c_str(), to.c_str()) == 0) return LinkResult::Made;
+  return errno == EEXIST ? LinkResult::Taken : LinkResult::Refused;
+}
 
 bool MakeFolder(const fs::path& path) { return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST; }
 

@@ -44,6 +44,9 @@ Kind KindOf(const fs::path& path) {
   return (a & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder : Kind::File;
 }
 
+// The game makes no links of its own; a link is taken as what it points to.
+Kind KindOfLink(const fs::path& path) { return KindOf(path); }
+
 static int64_t Ticks(const FILETIME& t) {
   return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
 }
@@ -82,25 +85,43 @@ bool List(const fs::path& folder, std::vector<std::string>& names) {
   return true;
 }
 
-bool ReadAll(const fs::path& file, std::vector<uint8_t>& out) {
+ReadResult ReadUpTo(const fs::path& file, size_t cap, std::vector<uint8_t>& out, bool& more) {
+  out.clear();
+  more = false;
+  const DWORD a = GetFileAttributesW(file.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return ReadResult::Missing;
+  if (a & FILE_ATTRIBUTE_DIRECTORY) return ReadResult::Folder;
   HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  out.clear();
+  if (h == INVALID_HANDLE_VALUE) return ReadResult::Failed;
+  // A device or a pipe under a file's name is looked at, never read.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return ReadResult::NotPlain;
+  }
   LARGE_INTEGER size;
-  if (GetFileSizeEx(h, &size) && size.QuadPart > 0) out.reserve(static_cast<size_t>(size.QuadPart));
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0)
+    out.reserve(std::min(static_cast<size_t>(size.QuadPart), cap));
   uint8_t chunk[65536];
   for (;;) {
+    // One byte past the cap tells whether the file holds more.
+    const DWORD want = static_cast<DWORD>(std::min(sizeof chunk, cap + 1 - out.size()));
     DWORD n = 0;
-    if (!ReadFile(h, chunk, sizeof chunk, &n, nullptr)) {
+    if (!ReadFile(h, chunk, want, &n, nullptr)) {
       CloseHandle(h);
-      return false;
+      out.clear();
+      return ReadResult::Failed;
     }
     if (n == 0) break;
     out.insert(out.end(), chunk, chunk + n);
+    if (out.size() > cap) {
+      more = true;
+      out.resize(cap);
+      break;
+    }
   }
   CloseHandle(h);
-  return true;
+  return ReadResult::Read;
 }
 
 bool CreateTemp(const fs::path& folder, const std::string& prefix, const fs::path&, TempFile& out) {
@@ -153,6 +174,12 @@ bool Replace(const fs::path& temp, const fs::path& target) {
 }
 
 void Remove(const fs::path& path) { DeleteFileW(path.c_str()); }
+
+LinkResult HardLink(const fs::path& from, const fs::path& to) {
+  if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return LinkResult::Made;
+  const DWORD e = GetLastError();
+  return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? LinkResult::Taken : LinkResult::Refused;
+}
 
 bool MakeFolder(const fs::path& path) {
   return CreateDirectoryW(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;

@@ -31,4 +31,6 @@ struct Pixels {
   std::vector<uint32_t> rgba;  // 0xAARRGGBB
 };
 bool DecodePictureFile(const Text& path, Pixels& out);
-bool DecodePictureBytes(const std::vector<uint8_t>& bytes, Pixels& out);
+// mask_black makes black transparent in a picture without an alpha channel,
+// as LoadImage's masked flag does, in the same pass.
+bool DecodePictureBytes(const std::vector<uint8_t>& bytes, Pixels& out, bool mask_black = false);

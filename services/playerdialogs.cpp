@@ -77,15 +77,11 @@ void new_player() {
 }
 
 void cancel_name() {
-  const int slot = current_slot();
-  if (slot > 0) PlayerProfile.name[slot].clear();
-  if (PlayerNameEntry.first_player == 1) {
-    Settings.current_player = -1;
-    PlayerNameEntry.previous_player = -1;
-    PlayerNameEntry.first_player = 0;
+  const bool first = PlayerNameEntry.first_player == 1;
+  abandon_name_entry();
+  if (first) {
     close_popup();
   } else {
-    Settings.current_player = PlayerNameEntry.previous_player;
     savesettings(0);
     switch_to(POPUP_PLAYER_LIST);
   }

@@ -19,6 +19,10 @@ namespace {
 
 constexpr int FIRST_RUN = 9999;
 constexpr int BEST_TIME_NAME = 12;
+// The longest files these readers take: a profile with a full name, and the
+// best times' fixed records.
+constexpr size_t kProfileBytes = PROFILE_FILE_BYTES + PROFILE_NAME_MAX;
+constexpr size_t kBestTimesBytes = BEST_TIMES * (4 + BEST_TIME_NAME);
 constexpr int DIFFICULTY_MIN = 1, DIFFICULTY_MAX = 4;
 // A hundred full turns either way: more than any player clicks on one tile.
 constexpr int TILE_ANGLE_LIMIT = 36000;
@@ -131,6 +135,9 @@ bool clamp_loaded(int slot) {
   fix(p.difficulty[slot], clamp_to(p.difficulty[slot], DIFFICULTY_MIN, DIFFICULTY_MAX));
   fix(p.current_level[slot], clamp_to(p.current_level[slot], 0, PROFILE_LEVELS));
   fix(p.highest_level[slot], clamp_to(p.highest_level[slot], 1, PROFILE_LEVELS));
+  // Counted on in play: within the range counting keeps to.
+  for (int* count : {&p.score[slot], &p.level_seconds[slot], &p.items_removed[slot], &p.marks_cleared[slot]})
+    fix(*count, clamp_to(*count, 0, PROFILE_COUNT_MAX));
   for (int i = 1; i <= STONE_ENTRIES; i++) {
     int& type = p.stone_type[slot][i];
     if (type < 0 || type > STONE_TYPE_MAX) fix(type, 0);
@@ -158,14 +165,25 @@ std::string slot_file(int slot) { return "players" + std::to_string(slot) + ".pp
 
 void report(const std::string& line) { Print(line.c_str()); }
 
+// A file the reader could not use goes aside before the first save replaces
+// it; the line says what the reader did and where the file went. Without a
+// file there, the line for a missing one.
+void report_unused(const Text& path, const std::string& problem, const std::string& missing,
+                   const std::string& outcome) {
+  const Text kept = KeepAside(path);
+  if (kept.empty()) report((missing.empty() ? problem : missing) + ", " + outcome);
+  else report(problem + ", " + outcome + "; the file is kept as " + ToUtf8(kept));
+}
+
 // Reads one slot's file; a file that is missing or too short gives a new,
 // nameless player.
 void load_slot(int slot) {
-  TStream stream = OpenFileRead(profile_path(slot));
+  TStream stream = OpenFileRead(profile_path(slot), kProfileBytes);
   if (!stream) {
     zero_slot(slot);
     clearplayer(slot);
-    report(slot_file(slot) + " not found, slot starts as a new player");
+    report_unused(profile_path(slot), slot_file(slot) + " could not be read", slot_file(slot) + " not found",
+                  "slot starts as a new player");
     return;
   }
   each_field(slot, [&stream](int& v) { v = ReadInt(stream); });
@@ -174,7 +192,7 @@ void load_slot(int slot) {
     CloseStream(stream);
     zero_slot(slot);
     clearplayer(slot);
-    report(slot_file(slot) + " is too short, slot starts as a new player");
+    report_unused(profile_path(slot), slot_file(slot) + " is too short", "", "slot starts as a new player");
     return;
   }
   bool garbled = false;
@@ -188,6 +206,11 @@ void load_slot(int slot) {
 }
 
 }  // namespace
+
+void add_to_count(int& count, int amount) {
+  const long long sum = static_cast<long long>(count) + amount;
+  count = static_cast<int>(std::clamp<long long>(sum, 0, PROFILE_COUNT_MAX));
+}
 
 Text profile_path(int slot) {
   return Settings.user_path + FromLatin1(slot_file(slot));
@@ -346,10 +369,10 @@ void loadbesttimes(int mode) {
     return;
   }
   Text path = Settings.user_path + FromLatin1("besttimes.ppp");
-  TStream stream = OpenFileRead(path);
+  TStream stream = OpenFileRead(path, kBestTimesBytes);
   if (!stream) {
     empty_all();
-    report("besttimes.ppp not found, best times start empty");
+    report_unused(path, "besttimes.ppp could not be read", "besttimes.ppp not found", "best times start empty");
     return;
   }
   for (int i = 1; i <= BEST_TIMES; i++) {
@@ -360,7 +383,7 @@ void loadbesttimes(int mode) {
   CloseStream(stream);
   if (short_file) {
     empty_all();
-    report("besttimes.ppp is too short, best times start empty");
+    report_unused(path, "besttimes.ppp is too short", "", "best times start empty");
   }
 }
 

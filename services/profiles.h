@@ -14,6 +14,10 @@ constexpr int PROFILE_MATCH3 = 200;
 constexpr int PROFILE_NAME_MAX = 12;
 // Everything before the name bytes: 7,274 integers and the name length.
 constexpr int PROFILE_FILE_BYTES = 29100;
+// The most a count of the profile (score, level seconds, statistics) holds:
+// counting stops there and the reader brings a larger value down to it, so
+// no count overflows and what is written reads back unchanged.
+constexpr int PROFILE_COUNT_MAX = 999999999;
 // A "new game" keeps the score of a player who got this far.
 constexpr int PROFILE_KEEP_SCORE_LEVEL = 100;
 
@@ -75,6 +79,9 @@ struct BestTimesRecord {
   Text name[BEST_TIMES + 1];
 };
 extern BestTimesRecord BestTimes;
+
+// Adds to a count of the profile, within 0..PROFILE_COUNT_MAX.
+void add_to_count(int& count, int amount);
 
 // "players<slot>.ppp" in the save folder.
 Text profile_path(int slot);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -203,6 +204,111 @@ TEST_F(FileTest, OpenFailures) {
   Bytes out = {1};
   EXPECT_FALSE(ReadFileBytes(U"missing.txt", out));
   EXPECT_FALSE(ReadFileBytes(U"saves", out));
+}
+
+#ifndef _WIN32
+// Whatever a path leads to, reading it ends: a pipe with no writer, a device
+// that never runs dry, reached by a link or by climbing out of the folder.
+TEST_F(FileTest, OnlyPlainFilesAreRead) {
+  fs::create_directories(root_ / "saves");
+  ASSERT_EQ(mkfifo((root_ / "pipe.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root_ / "zero.png");
+  struct Case {
+    const char32_t* path;
+    bool line;  // a folder is no file, and says nothing of it
+  } cases[] = {{U"pipe.txt", true},
+               {U"zero.png", true},
+               {U"data\\..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero", true},
+               {U"saves", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    for (bool whole : {false, true}) {
+      testing::internal::CaptureStdout();
+      // On its own thread, so that a read without end fails the test instead of hanging it.
+      auto read = std::make_shared<std::promise<bool>>();
+      std::future<bool> done = read->get_future();
+      std::thread([read, path = Text(c.path), whole] {
+        Bytes out;
+        read->set_value(whole ? ReadFileBytes(path, out) : OpenFileRead(path) != nullptr);
+      }).detach();
+      const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+      const std::string out = testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(ended) << "the read ends";
+      EXPECT_FALSE(done.get());
+      EXPECT_EQ(out.find("not a plain file") != std::string::npos, c.line) << out;
+    }
+  }
+}
+#endif
+
+TEST_F(FileTest, ALongerFileIsReadOnlyUpToItsKindsSize) {
+  Bytes level(2000);
+  for (size_t i = 0; i < level.size(); ++i) level[i] = static_cast<uint8_t>(i);
+  Put("lvla1.lvl", level);
+  Put("exact.lvl", Bytes(level.begin(), level.begin() + 1608));
+  testing::internal::CaptureStdout();
+  TStream s = OpenFileRead(U"lvla1.lvl", 1608);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(StreamSize(s), 1608);
+  EXPECT_EQ(ReadString(s, 1608).back(), 1607 % 256);
+  EXPECT_EQ(Eof(s), 1);
+  TStream exact = OpenFileRead(U"exact.lvl", 1608);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(StreamSize(exact), 1608);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("lvla1.lvl holds more than 1608 bytes"), std::string::npos) << out;
+  EXPECT_EQ(out.find("exact.lvl"), std::string::npos) << out;
+
+  // Without a size of its own, a reader gets the size of the file's kind.
+  Put("icon32.ico", Bytes(READ_CAP_ICON + 10, 7));
+  // A file far larger than any picture: only its first bytes are read.
+  Put("huge.png", {});
+  fs::resize_file(root_ / "huge.png", uintmax_t{5} << 30);
+  testing::internal::CaptureStdout();
+  Bytes bytes;
+  ASSERT_TRUE(ReadFileBytes(U"icon32.ico", bytes));
+  EXPECT_EQ(bytes.size(), READ_CAP_ICON);
+  ASSERT_TRUE(ReadFileBytes(U"huge.png", bytes, 4096));
+  EXPECT_EQ(bytes.size(), 4096u);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("icon32.ico holds more than"), std::string::npos) << out;
+  EXPECT_NE(out.find("huge.png holds more than 4096 bytes"), std::string::npos) << out;
+}
+
+TEST_F(FileTest, KeepAsideMovesAFileToAFreeNameBesideIt) {
+  Put("saves/players3.ppp", B("first"));
+  EXPECT_EQ(ToUtf8(KeepAside(U"saves/players3.ppp")), (root_ / "saves/players3.ppp.damaged").string());
+  EXPECT_FALSE(fs::exists(root_ / "saves/players3.ppp"));
+  // A second damaged file never replaces the copy kept before.
+  Put("saves/players3.ppp", B("second"));
+  EXPECT_EQ(ToUtf8(KeepAside(U"SAVES\\Players3.ppp")), (root_ / "saves/players3.ppp.damaged-2").string());
+  EXPECT_EQ(Get("saves/players3.ppp.damaged"), B("first"));
+  EXPECT_EQ(Get("saves/players3.ppp.damaged-2"), B("second"));
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo((root_ / "saves/settings.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(KeepAside(U"saves/settings.txt").empty()) << "whatever stands there";
+  EXPECT_TRUE(fs::is_fifo(root_ / "saves/settings.txt.damaged"));
+#else
+  Put("saves/settings.txt", B("x"));
+  EXPECT_FALSE(KeepAside(U"saves/settings.txt").empty());
+#endif
+  // Nothing there, or a folder: nothing moves.
+  EXPECT_TRUE(KeepAside(U"saves/players4.ppp").empty());
+  EXPECT_TRUE(KeepAside(U"saves").empty());
+  EXPECT_EQ(Names("saves"), (std::vector<std::string>{"players3.ppp.damaged", "players3.ppp.damaged-2",
+                                                      "settings.txt.damaged"}));
+  EXPECT_TRUE(fs::is_directory(root_ / "saves"));
+}
+
+TEST(PathStaysInside, NoDriveNoRootNoFolderUp) {
+  struct Case {
+    const char32_t* path;
+    int inside;
+  } cases[] = {{U"logo.png", 1},       {U"sub/logo.png", 1}, {U"sub\\.\\logo.png", 1}, {U"..logo.png", 1},
+               {U"a..b.png", 1},       {U"", 0},             {U"../logo.png", 0},     {U"..\\logo.png", 0},
+               {U"sub/../logo.png", 0}, {U"/etc/passwd", 0},  {U"\\logo.png", 0},      {U"C:logo.png", 0},
+               {U"c:\\logo.png", 0},    {U"sub/.. /x.png", 0}, {U"sub/.../x.png", 0},   {U"a/b/..", 0}};
+  for (const Case& c : cases) EXPECT_EQ(PathStaysInside(c.path), c.inside) << ToUtf8(c.path);
 }
 
 TEST_F(FileTest, CaseInsensitiveMixedSeparatorPaths) {

@@ -20,11 +20,13 @@
 #include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/images.h"
 #include "services/nameentry.h"
 #include "services/profiles.h"
 #include "services/sound.h"
+#include "services/texts.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +156,39 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuEnter,
                                            EnterCase{"tent", SCREEN_TENT, true, false},
                                            EnterCase{"splash", SCREEN_SPLASH, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The greeting plate reads menu text 8.2, a blank and the player's name: the
+// plate of a player looks as the plate without a player would with that
+// name in place of menu text 8.3, and another name reads otherwise.
+TEST_F(Menu, TheGreetingNamesThePlayer) {
+  Settings.layered_background = 0;  // a still background
+  game_.call([] {
+    deletegamebg_dynamic();
+    loadgamebg_dynamic(0);
+  });
+  game_.mouse_layout(10, 10);
+  // The plate's text line, from the frame after the greeting has faded in.
+  auto greeting = [&] {
+    game_.step(1);
+    std::vector<uint32_t> px, line;
+    int w = 0, h = 0;
+    EXPECT_TRUE(game_.back_buffer(px, w, h));
+    for (int y = 384 + 8 - 14; y <= 384 + 8 + 14; ++y)
+      for (int x = 512 - 250; x <= 512 + 250; ++x) line.push_back(px[static_cast<size_t>(y) * w + x]);
+    return line;
+  };
+  name_slot(3, "ANNA");
+  Settings.current_player = 3;
+  enter(SCREEN_MAP, 60);
+  const std::vector<uint32_t> anna = greeting();
+  PlayerProfile.name[3] = U"ZOE";
+  EXPECT_NE(greeting(), anna) << "another player's name reads otherwise";
+  Settings.current_player = -1;
+  const std::vector<uint32_t> nobody = greeting();
+  TextTables.menu_texts[TextTables.menu_sections[8] + 3] = U"ANNA";
+  EXPECT_NE(greeting(), nobody);
+  EXPECT_EQ(greeting(), anna) << "menu text 8.2, a blank and the name";
+}
 
 TEST_F(Menu, WithTheGameCursorTheSystemPointerStaysHidden) {
   Settings.cursor_mode = 1;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,19 @@
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
 #include "gameplay/session.h"
+#include "platform/image.h"
+#include "platform/text.h"
+#include "services/images.h"
 #include "services/profiles.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tests/support/match3grid.h"
+#include "tests/support/pictures.h"
 
+namespace fs = std::filesystem;
 using gamelevel::cx;
 using gamelevel::cy;
+using gamelevel::height;
 using harness::Harness;
 using match3grid::cell_of;
 using match3grid::cx_of;
@@ -224,6 +232,44 @@ TEST_P(Solved, ASolvedMinigameStopsTheBarAndTheClock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Solved, ::testing::Values(kPuzzle, kMatch3, kBall));
+
+// The temple door behind a solved match-3 or ball board: once the board has
+// faded it shows, 46 below the centre at first, and rises 3 px a frame. A
+// door picture of its own (plain, and no frame over it) shows its edge.
+class TempleDoor : public MinigameScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TempleDoor, RisesThreePixelsAFrameOnceTheBoardIsSolved) {
+  play(GetParam(), 300);
+  const fs::path dir = game.program_folder() / "data" / "plain";
+  fs::create_directories(dir);
+  constexpr int kW = 300, kH = 400;
+  ASSERT_TRUE(testpics::write_png_rgba(dir / "door.png", kW, kH, testpics::filled(kW, kH, testpics::argb(255, 0, 255))));
+  SetAutoMidHandle(1);
+  MinigameFrameImages.door = LoadIm(U"data\\plain\\door.png");
+  ASSERT_TRUE(MinigameFrameImages.door);
+  MinigameFrameImages.door_front = nullptr;
+  // The lowest door row in a column beside the middle, -1 when none shows.
+  auto door_bottom = [&] {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(game.back_buffer(px, w, h));
+    const int x = cx() + kW / 2 - 20;
+    for (int y = height() - 1; y >= 0; --y) {
+      const uint32_t p = px[static_cast<size_t>(y) * w + x];
+      if (((p >> 16) & 255) > 200 && ((p >> 8) & 255) < 60 && (p & 255) > 200) return y;
+    }
+    return -1;
+  };
+  EXPECT_EQ(door_bottom(), -1) << "behind the board while it is played";
+  solve();
+  for (int done : {20, 60, 100}) {
+    level.run_until([done] { return MinigameState.done >= done; }, 200);
+    ASSERT_EQ(MinigameState.done, done);
+    EXPECT_EQ(door_bottom(), cy() + 46 - 3 * done + kH / 2 - 1) << "done " << done;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TempleDoor, ::testing::Values(kMatch3, kBall));
 
 // ---------------------------------------------------------------------------
 // Leaving a minigame through the in-game menu and coming back from the map.

@@ -333,6 +333,26 @@ TEST_F(Options, TheClickThatEndsThePauseAfterADisplayChangeIsNotAChoice) {
   EXPECT_FALSE(tick_at(cx() - 115, cy() + 5));
 }
 
+TEST_F(Options, AfterADisplayChangeTheCursorIsWhereThePointerIs) {
+  start({1024, 768}, "0", "3", "1", "1");  // the window, the game's cursor
+  // No window manager: the window keeps its 800 x 600 through the change.
+  game.pretend_window(800, 600);
+  game.step(1);
+  click_at(cx() - 115, cy() + 5);  // full screen at 1024 x 768
+  ASSERT_EQ(Settings.fullscreen, 1);
+  ASSERT_EQ(Display.real_width, 1024);
+  game.step(1);
+  // The pointer has not moved: it lies on the same place of the picture.
+  EXPECT_NEAR(InputState.mouse_x, cx() - 115, 1);
+  EXPECT_NEAR(InputState.mouse_y, cy() + 5, 1);
+  // A window manager carries the change out a little later: the window fills
+  // the screen under the still pointer, which now lies elsewhere on it.
+  game.pretend_window(1024, 768, 300, 200);
+  game.step(2);
+  EXPECT_EQ(InputState.mouse_x, 300);
+  EXPECT_EQ(InputState.mouse_y, 200);
+}
+
 // ---------------------------------------------------------------------------
 // Cursor, background and closing
 

@@ -221,7 +221,8 @@ TEST_F(Puzzle, AQuarterTurnTakesEighteenFramesAndIgnoresClicksMeanwhile) {
       game.click(1);
     }
     game.step(1);
-    EXPECT_EQ(puzzle_tile_angle(0), 270 + 5 * frame) << "frame " << frame;
+    // Home from the full turn, the angle is kept within a turn.
+    EXPECT_EQ(puzzle_tile_angle(0), frame < 18 ? 270 + 5 * frame : 0) << "frame " << frame;
     EXPECT_FALSE(played(42)) << "frame " << frame;
     EXPECT_EQ(TilePuzzle.turning_tile, frame < 18 ? 0 : -1) << "frame " << frame;
     EXPECT_EQ(played(23), frame == 18) << "frame " << frame;
@@ -244,6 +245,27 @@ TEST_F(Puzzle, AQuarterTurnTakesEighteenFramesAndIgnoresClicksMeanwhile) {
   EXPECT_EQ(TilePuzzle.tile_target[1], 0);
   EXPECT_EQ(puzzle_tile_angle(1), 85);
   EXPECT_EQ(GameSession.timebar, 220);
+}
+
+TEST_F(Puzzle, HoweverOftenATileIsTurnedItsAngleReadsBackFromTheSave) {
+  // A tile a player has turned round a hundred times.
+  board({{1, 35910}, {2, -35910}, {3, 90}});
+  for (int turn = 1; turn <= 2; ++turn) {
+    click_at(tile_x(1), tile_y(1), 2);
+    game.step(18);
+    click_at(tile_x(2), tile_y(2), 1);
+    game.step(18);
+  }
+  EXPECT_EQ(puzzle_tile_angle(1), 90);
+  EXPECT_EQ(puzzle_tile_angle(2), -90);
+  game.clear_output();
+  game.call([] {
+    saveplayer(1);
+    loadplayers(0);
+  });
+  EXPECT_EQ(PlayerProfile.tile_angle[1][2], 90);
+  EXPECT_EQ(PlayerProfile.tile_angle[1][3], -90);
+  for (const std::string& line : game.output()) EXPECT_EQ(line.find("players1.ppp"), std::string::npos) << line;
 }
 
 TEST_F(Puzzle, TheLastTileUprightSolvesThePuzzleInTheNextFrame) {

@@ -2,6 +2,10 @@
 // reading hand-edited or damaged files, writing the seven lines.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -223,6 +227,22 @@ TEST(ReadSettings, AFolderNamedSettingsTxtIsAMissingFileThatCannotBeWritten) {
   EXPECT_TRUE(fs::is_directory(game.save_folder() / "settings.txt"));
 }
 
+#ifndef _WIN32
+TEST(ReadSettings, AFileThatCannotBeReadIsKeptAsideAndTheDefaultsWritten) {
+  Harness game(Harness::Options{false});
+  fs::create_directories(game.save_folder());
+  const fs::path file = game.save_folder() / "settings.txt";
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);  // nothing ever to read
+  const std::vector<std::string> lines = make_and_load();
+  EXPECT_EQ(lines, (std::vector<std::string>{game.save_folder().string() + "/",
+                                             file.string() + " is not a plain file, not read",
+                                             "settings.txt could not be read, defaults written; the file is kept as " +
+                                                 file.string() + ".damaged"}));
+  EXPECT_TRUE(fs::is_fifo(file.string() + ".damaged"));
+  EXPECT_EQ(Harness::bytes_of(file), kDefaults);
+}
+#endif
+
 TEST(ReadSettings, AHandEditedScreenModeOpensTheBestMode) {
   const struct { const char* mode; int best_desktop_w, best_desktop_h, expect; } cases[] = {
       {"9", 1024, 768, 3}, {"0", 1366, 768, 1}, {"-1", 1024, 600, 4}, {"7", 1280, 768, 2}};
@@ -291,6 +311,35 @@ TEST(SaveSettings, ARoundTripKeepsEveryValue) {
   EXPECT_EQ(Settings.current_player, 12);
   EXPECT_EQ(Settings.layered_background, 0);
   EXPECT_EQ(Settings.cursor_mode, 1);
+}
+
+// A damaged file read and written is what the reader takes back unchanged.
+TEST(SaveSettings, ADamagedFileReadAndWrittenReadsBackTheSame) {
+  const std::string cases[] = {
+      "",
+      "1\r\n",
+      "  +1x\n\n 99999999999999999999\r\n-99999999999999999999\r\n16\r\n\r\n-1",
+      std::string("0\0" "5\n3\r\r\n-0\n7\n2147483648\n-2147483649\n9\n", 28),
+      "a\nb\nc\nd\ne\nf\ng\nh\n",
+      "\xff\xfe\r\n-\r\n+\r\n--3\r\n0015\r\n-15\r\n1 2\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    Harness game(Harness::Options{false});
+    game.write_settings({});
+    game.write_save_file("settings.txt", bytes);
+    make_and_load();
+    savesettings(0);
+    const std::string once = Harness::bytes_of(game.save_folder() / "settings.txt");
+    const SettingsRecord first = Settings;
+    make_and_load();
+    for (auto field : {&SettingsRecord::fullscreen, &SettingsRecord::screen_mode, &SettingsRecord::music_volume,
+                       &SettingsRecord::sfx_volume, &SettingsRecord::current_player,
+                       &SettingsRecord::layered_background, &SettingsRecord::cursor_mode})
+      EXPECT_EQ(Settings.*field, first.*field);
+    savesettings(0);
+    EXPECT_EQ(Harness::bytes_of(game.save_folder() / "settings.txt"), once);
+  }
 }
 
 TEST(CurrentSlot, OnlySlotsOfThePlayerTables) {

@@ -238,6 +238,26 @@ TEST_F(StoneDrawing, AShakeOfFortyWobblesUnderFourPixelsAndRunsOut) {
   for (int d : lefts) EXPECT_LE(std::abs(d), 4) << d;
 }
 
+// Each colour's bomb has its two glowing eyes at its own mirrored places.
+TEST_F(StoneDrawing, EveryBombsEyesStandWhereItsColourHasThem) {
+  const struct {
+    int type, dx, dy;  // the right eye from the drawn centre; the left mirrors it
+  } eyes[] = {{11, 22, -11}, {12, 19, -2}, {13, 0, 0},  {14, 0, 0},  {15, 23, -3},
+              {16, 0, 0},    {17, 18, -6}, {18, 14, -10}, {19, 18, 10}};
+  for (const auto& e : eyes) {
+    SCOPED_TRACE(e.type);
+    Rig rig(false);
+    rig.place(3, 3, e.type);
+    draw();
+    const Rgb white{255, 255, 255};
+    expect_near(at(sx(3) - e.dx, sy(3) + e.dy), white, 0, "left eye");
+    expect_near(at(sx(3) + e.dx, sy(3) + e.dy), white, 0, "right eye");
+    if (e.dx != 0 || e.dy != 0) {
+      EXPECT_LT(at(sx(3), sy(3)).b, 100) << "no eye at the centre";
+    }
+  }
+}
+
 TEST_F(StoneDrawing, BombEyesGlowOnlyAboveTheBottomRow) {
   Rig rig(false);
   const int high = rig.place(3, 3, 19);

@@ -310,22 +310,24 @@ TEST_F(Tent, AFindNotYetAppearingAlreadyHasItsTooltip) {
 // The back button
 
 struct BackCase {
+  const char* name;
+  int from;
   int highest;
   int running;
   int target;
   int argument;
 };
 
-void PrintTo(const BackCase& c, std::ostream* os) { *os << "highest " << c.highest << " running " << c.running; }
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
 
 class BackButton : public Tent, public ::testing::WithParamInterface<BackCase> {};
 
-TEST_P(BackButton, LeadsToTheMapUntilTheLastLevelIsWon) {
+TEST_P(BackButton, LeadsToTheEndingOnlyAfterTheLastLevelsWin) {
   const BackCase& c = GetParam();
   start();
   PlayerProfile.highest_level[kSlot] = c.highest;
   GameSession.running_level = c.running;
-  enter_tent();
+  enter_tent(c.from);
   game.step(20);
   fs::remove(game.save_folder() / ("players" + std::to_string(kSlot) + ".ppp"));
   click_at(120, 768 - 50);
@@ -334,12 +336,19 @@ TEST_P(BackButton, LeadsToTheMapUntilTheLastLevelIsWon) {
   EXPECT_EQ(ScreenState.target_arg, c.argument);
 }
 
-// Level 105 played and lost, or only reached, leads back to the map; only a
-// won level 105 (the highest then lies beyond it) opens the ending.
-INSTANTIATE_TEST_SUITE_P(Progress, BackButton,
-                         ::testing::Values(BackCase{5, 5, SCREEN_MAP, 0}, BackCase{105, 105, SCREEN_MAP, 0},
-                                           BackCase{105, 0, SCREEN_MAP, 0}, BackCase{106, 105, SCREEN_STORY, 8},
-                                           BackCase{106, 0, SCREEN_STORY, 8}));
+// Only the win of level 105 (after which the highest level lies beyond it)
+// opens the ending. A finished game's tent, opened from the map with level
+// 105 still the last one run, or entered after another minigame is won
+// again, leads back to the map.
+INSTANTIATE_TEST_SUITE_P(
+    Progress, BackButton,
+    ::testing::Values(BackCase{"fifth_level_won", SCREEN_GAME, 6, 5, SCREEN_MAP, 0},
+                      BackCase{"last_level_won", SCREEN_GAME, 106, 105, SCREEN_STORY, 8},
+                      BackCase{"last_level_reached_from_the_map", SCREEN_MAP, 105, 105, SCREEN_MAP, 0},
+                      BackCase{"finished_from_the_map_after_the_last_level", SCREEN_MAP, 106, 105, SCREEN_MAP, 0},
+                      BackCase{"finished_from_the_map", SCREEN_MAP, 106, 0, SCREEN_MAP, 0},
+                      BackCase{"finished_and_a_fifth_level_won_again", SCREEN_GAME, 106, 50, SCREEN_MAP, 0}),
+    [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Tent, TheBackButtonRestsWhileADialogIsOpen) {
   start();

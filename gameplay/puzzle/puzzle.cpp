@@ -125,6 +125,10 @@ void turn_tile() {
   SetRotation(0);
   SetScale(1, 1);
   if (angle != target) return;
+  // Kept within a turn, however often the tile is turned, as a saved angle
+  // is read back.
+  angle %= 360;
+  TilePuzzle.tile_target[i] = angle;
   TilePuzzle.turning_tile = -1;
   const int hw = TilePuzzle.tile_width / 2, hh = TilePuzzle.tile_height / 2;
   for (int sy : {-1, 1})

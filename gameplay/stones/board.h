@@ -8,9 +8,16 @@ constexpr int STONE_ENTRIES = 500;
 // Groups 1..100 of one board step.
 constexpr int STONE_GROUPS = 100;
 // Stone codes: 0 free, 1..9 colours, 10 floor, 11..19 bombs, 21..29 supergems,
-// 61..69 colourers, 71..73 granite. Nothing above 73 has pictures or rules.
-constexpr int STONE_TYPE_MAX = 73;
+// 61..69 colourers, 71..73 granite. Nothing above 73 has pictures or rules,
+// but a level file's other codes up to 999 stand on the board as stones of
+// their own: the largest type a board holds.
+constexpr int STONE_TYPE_MAX = 1000;
 constexpr int STONE_FLOOR = 10;
+// No play puts a stone or the floor line this far out; a garbled profile
+// could, and the board step's sums would overflow.
+constexpr int STONE_FARTHEST = 100000;
+// The board scrolls a row of STONE_PITCH in steps of this.
+constexpr int STONE_SCROLL_STEP = 4;
 // A bomb or colourer that has fired marks itself with this group.
 constexpr int STONE_FIRED_GROUP = 56;
 // Board geometry: ten columns 72 apart, rows 72 apart.

@@ -72,7 +72,7 @@ void trigger_colourer(int s, int source) {
   const int x = layout_x(t, s), y = layout_y(t, s);
   // Kinds 51..59 count double on a main-mode level.
   add_points(1000, x, y, t.type[s] - 10, 0);
-  spawn_explosion(float(x), float(y), t.type[s] - 10);
+  spawn_explosion(float(x), float(y), m);
   playsfx(57, float(x));
   playsfx(17, float(x));
   for (int k = 1; k <= StoneBoard.highest_slot; ++k) {

@@ -42,18 +42,15 @@ int free_group() {
 // One falling stone against every other stone, in entry order.
 void move_falling(const StoneTable& t, int j) {
   const int n = StoneBoard.highest_slot, held = StoneBoard.cannon_stone;
-  // A falling bomb of colour 2 is neither snapped nor pushed.
-  const bool exempt = t.type[j] == 12;
   for (int k = 1; k <= n; ++k) {
     if (!t.is_stone(j)) return;  // a supergem that fired its row is gone
     if (k == j || k == held || !t.is_stone(k)) continue;
     bool landed = false;
     if (t.x[k] == t.x[j] && t.y[j] >= t.y[k] + 48 && t.y[j] < t.y[k] + 84) {
       landed = true;
-      if (!exempt) t.y[j] = t.y[k] + STONE_PITCH;
+      t.y[j] = t.y[k] + STONE_PITCH;
     }
-    if (std::abs(t.x[j] - t.x[k]) < STONE_PITCH && std::abs(t.y[j] - t.y[k]) < STONE_PITCH && !exempt)
-      t.y[j] += STONE_PITCH;
+    if (std::abs(t.x[j] - t.x[k]) < STONE_PITCH && std::abs(t.y[j] - t.y[k]) < STONE_PITCH) t.y[j] += STONE_PITCH;
     if (!landed) continue;
     t.falling[j] = 0;
     if (StoneBoard.fall_time[j] > StoneBoard.fall_time[k] && t.is_stone(k) && t.falling[k] == 0) {

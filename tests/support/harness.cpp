@@ -42,6 +42,7 @@
 #include "platform/process.h"
 #include "platform/rand.h"
 #include "platform/system.h"
+#include "platform/video.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "services/backgrounds.h"
@@ -293,6 +294,7 @@ Harness::Harness(Options options) : options_(options) {
   ResetInput();
   ResetTimers();
   ClearFakeDesktop();
+  PretendWindowSize(0, 0);
   ReleaseNamedLock();
 
   root_ = make_temp_dir("tolvaro-run-");
@@ -321,6 +323,7 @@ Harness::~Harness() {
   CloseAudio();
   CloseGraphics();
   ClearFakeDesktop();
+  PretendWindowSize(0, 0);
   ResetInput();
   ResetTimers();
   reset_records();
@@ -347,6 +350,10 @@ void Harness::write_save_file(const std::string& name, const std::string& bytes)
 
 void Harness::fake_desktop(int width, int height, const std::vector<FakeMode>& modes) {
   SetFakeDesktop(width, height, modes);
+}
+
+void Harness::pretend_window(int w, int h, int pointer_x, int pointer_y) {
+  PretendWindowSize(w, h, pointer_x, pointer_y);
 }
 
 void Harness::full_screen(int mode, int player) {

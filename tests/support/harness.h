@@ -19,7 +19,8 @@
 // screen and popup routine tables (to what they held when the first Harness
 // was made), and the small service records UiImages, ButtonWidgets, SoundBank,
 // GameSession, GameHudImages, the background's records and the game modes' and
-// screens' records; it clears the platform's input, timers, fake desktop and lock.
+// screens' records; it clears the platform's input, timers, fake desktop, pretended
+// window and lock.
 // The larger service records (profiles, text tables, fonts, effects, level
 // catalogue) are rebuilt by the loaders that start() runs; a test that fills
 // one of them without calling start() must reset it itself. Counters of the
@@ -69,6 +70,10 @@ class Harness {
   void write_save_file(const std::string& name, const std::string& bytes);
   // Before start(): a pretended desktop and full-screen mode list (32 bit).
   void fake_desktop(int width, int height, const std::vector<FakeMode>& modes);
+  // The window system keeps the window at w x h pixels with the pointer at
+  // that place in it, whatever the game asks for (as a bare X server does with
+  // a full-screen request); 0 x 0 stops pretending.
+  void pretend_window(int w, int h, int pointer_x = 0, int pointer_y = 0);
   // Before start(): a 1366 x 768 desktop with all six modes and settings for
   // full screen in display mode `mode` (3: 1024 x 768, where layout and
   // back-buffer pixels are the same) with that current player (-1 none).
