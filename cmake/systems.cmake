@@ -19,6 +19,7 @@ endif()
 # Tests that cannot mean anything on one of the systems, by name (gtest
 # patterns), each with the reason. They are left out of the test discovery
 # and stand in the test list as skipped, with the reason as their output.
+set(_fullscreen_offscreen "SDL built for Windows leaves sizing a full-screen window to its Windows video driver, so under the offscreen driver the window keeps its own size")
 set(TOLVARO_SKIP_ON_WINDOWS
   "LockTest.*|the single instance is a lock file only on Linux, WindowsSystem.* tests the named mutex"
   "SingleInstance.*|the second copy would find the test's own lock through the environment, which only the Linux form reads, WindowsSystem.* starts the game with the system's own mutex"
@@ -29,8 +30,11 @@ set(TOLVARO_SKIP_ON_WINDOWS
   "FileTest.MissingComponentsKeepTheirGivenNames|Windows finds names without regard to case itself, so the path layer keeps every name as given"
   "FileTest.ListingCacheSeesChangesToOldFolders|the C++ library cannot set a folder's time on Windows"
   "FileTest.ReplacedFileKeepsItsPermissions|Windows files have no POSIX permission bits"
-  "GraphicsTest.FullScreenLetterboxesTheBackBufferInTheDesktop|SDL built for Windows leaves sizing a full-screen window to its Windows video driver, so under the offscreen driver the window keeps its own size"
-  "WindowTest.OuterRectAddsTheUsualFrameWhenTheSystemGivesNone|SDL built for Windows leaves sizing a full-screen window to its Windows video driver, so under the offscreen driver the window keeps its own size"
+  "GraphicsTest.FullScreenLetterboxesTheBackBufferInTheDesktop|${_fullscreen_offscreen}"
+  "WindowTest.OuterRectAddsTheUsualFrameWhenTheSystemGivesNone|${_fullscreen_offscreen}"
+  "GraphicsTest.ThePictureFitsTheWindowTheWindowSystemKept|${_fullscreen_offscreen}"
+  "InputTest.AfterADisplayChangeThePointerIsWhereItIsOnThePicture|${_fullscreen_offscreen}"
+  "Options.AfterADisplayChangeTheCursorIsWhereThePointerIs|${_fullscreen_offscreen}"
 )
 set(TOLVARO_SKIP_ON_LINUX
   "WindowsSystem.*|Windows only"

@@ -277,11 +277,13 @@ TEST_F(FileTest, ALongerFileIsReadOnlyUpToItsKindsSize) {
 
 TEST_F(FileTest, KeepAsideMovesAFileToAFreeNameBesideIt) {
   Put("saves/players3.ppp", B("first"));
-  EXPECT_EQ(ToUtf8(KeepAside(U"saves/players3.ppp")), (root_ / "saves/players3.ppp.damaged").string());
+  // The copy's path, as the path layer names it.
+  EXPECT_TRUE(fs::equivalent(U8(ToUtf8(KeepAside(U"saves/players3.ppp"))), root_ / "saves" / "players3.ppp.damaged"));
   EXPECT_FALSE(fs::exists(root_ / "saves/players3.ppp"));
   // A second damaged file never replaces the copy kept before.
   Put("saves/players3.ppp", B("second"));
-  EXPECT_EQ(ToUtf8(KeepAside(U"SAVES\\Players3.ppp")), (root_ / "saves/players3.ppp.damaged-2").string());
+  EXPECT_TRUE(
+      fs::equivalent(U8(ToUtf8(KeepAside(U"SAVES\\Players3.ppp"))), root_ / "saves" / "players3.ppp.damaged-2"));
   EXPECT_EQ(Get("saves/players3.ppp.damaged"), B("first"));
   EXPECT_EQ(Get("saves/players3.ppp.damaged-2"), B("second"));
 #ifndef _WIN32

@@ -103,9 +103,11 @@ class Tent : public ::testing::Test {
     ASSERT_EQ(TentState.frame, 1);
   }
 
-  // Runs frames until the tent has drawn the given frame.
+  // Runs frames until the tent has drawn the given frame (a tent that stands
+  // still fails in a few thousand frames instead of hanging).
   void run_to_frame(int frame) {
-    while (TentState.frame < frame && !game.ended()) game.step(1);
+    for (int limit = frame + 5000; TentState.frame < frame && !game.ended() && limit > 0; --limit) game.step(1);
+    EXPECT_GE(TentState.frame, frame) << "the tent stood still at frame " << TentState.frame;
   }
 
   static float scale() {

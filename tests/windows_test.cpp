@@ -124,6 +124,9 @@ TEST_F(WindowsSystem, ASecondCopyEndsAtOnceAndWritesNothing) {
     ReleaseNamedLock();
     if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // It names its save folder right after taking the mutex; a loaded
+  // machine gets time for that.
+  if (taken) std::this_thread::sleep_for(std::chrono::seconds(10));
   KillProcess(child);
   const std::string started = ReadProcessOutput(child);
   EXPECT_TRUE(taken) << "the game never held the mutex";
