@@ -27,7 +27,6 @@ set(TOLVARO_SKIP_ON_WINDOWS
   "Makepath.WithoutXdgDataHomeTheFolderGoesUnderHome|the XDG data folder is Linux's, WindowsSystem.* tests the special folder"
   "FileTest.AbsoluteAndDrivePaths|on Linux a drive means the root, WindowsFiles.* tests drives and roots"
   "FileTest.ExactMatchWinsOverOtherCase|a Windows folder cannot hold names that differ only in case"
-  "FileTest.MissingComponentsKeepTheirGivenNames|Windows finds names without regard to case itself, so the path layer keeps every name as given"
   "FileTest.ListingCacheSeesChangesToOldFolders|the C++ library cannot set a folder's time on Windows"
   "FileTest.ReplacedFileKeepsItsPermissions|Windows files have no POSIX permission bits"
   "GraphicsTest.FullScreenLetterboxesTheBackBufferInTheDesktop|${_fullscreen_offscreen}"

@@ -161,7 +161,7 @@ fs::path ResolvePath(const Text& path) {
       continue;
     }
     const std::string wanted = ToUtf8(comp);
-    const bool on_disk = !filesys::kFindsAnyCase && (parts.empty() || parts.back().second);
+    const bool on_disk = parts.empty() || parts.back().second;
     const std::string* match = nullptr;
     if (on_disk) {
       const DirListing* l = Listing(current());

@@ -13,14 +13,6 @@ namespace filesys {
 
 namespace fs = std::filesystem;
 
-// Whether the system itself finds names without regard to case (and takes
-// both separators and empty components): then the path layer need not look.
-#ifdef _WIN32
-inline constexpr bool kFindsAnyCase = true;
-#else
-inline constexpr bool kFindsAnyCase = false;
-#endif
-
 // A name or relative path in UTF-8 as a path of this system, and back.
 fs::path FromUtf8(const std::string& name);
 std::string ToUtf8(const fs::path& path);
