@@ -56,7 +56,7 @@ void OnFree(const volatile void* p) {
 }
 #endif
 
-bool HeapHooked() {
+[[maybe_unused]] bool HeapHooked() {
 #ifdef HEAP_MEASURED
   static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
   return hooked;

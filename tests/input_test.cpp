@@ -8,6 +8,7 @@
 
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/process.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 
@@ -306,7 +307,7 @@ TEST(InputSignals, InterruptAndTerminateEndTheProcess) {
           // Reached only when SDL turned the signal into a quit event.
           std::exit(3);
         },
-        ::testing::KilledBySignal(sig), "")
+        [sig](int status) { return EndedBySignal(status, sig); }, "")
         << sig;
   }
 }

@@ -490,6 +490,7 @@ TEST(Journey, FromTheFirstRunToTheEnding) {
       harness::split_lines(Harness::bytes_of(j.game().save_folder() / "settings.txt"));
   ASSERT_GE(settings.size(), 5u);
   EXPECT_EQ(settings[4], std::to_string(j.slot())) << "the player chosen for the next run";
+  harness::same_play_files(j.game().save_folder());
   report("journey", p);
 }
 

@@ -76,9 +76,11 @@ class MapScreen : public ::testing::Test {
     ASSERT_EQ(MapState.map_frame, 1);
   }
 
-  // Steps until the map has drawn the given frame.
+  // Steps until the map has drawn the given frame (a map that stands still
+  // fails in a few thousand frames instead of hanging).
   void run_to_map_frame(int frame) {
-    while (MapState.map_frame < frame && !game.ended()) game.step(1);
+    for (int limit = frame + 5000; MapState.map_frame < frame && !game.ended() && limit > 0; --limit) game.step(1);
+    EXPECT_GE(MapState.map_frame, frame) << "the map stood still at frame " << MapState.map_frame;
   }
 
   // Where level k's button is drawn in the frame to come (the strip eases

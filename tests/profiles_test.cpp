@@ -16,6 +16,7 @@
 #include "frame/settings.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/stones/board.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "services/levels.h"
 #include "services/nameentry.h"
@@ -113,9 +114,8 @@ class Profiles : public ::testing::Test {
   fs::path dir;
 
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tolvaro-prof-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    dir = MakeTempFolder("tolvaro-prof-");
+    ASSERT_FALSE(dir.empty());
     Settings.user_path = FromUtf8(dir.string() + "/");
     Settings.current_player = -1;
     static const PlayerProfileRecord* blank_profile = new PlayerProfileRecord();

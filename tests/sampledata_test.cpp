@@ -62,7 +62,7 @@ Rgba read_png(const fs::path& file) {
   Rgba out;
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, file.c_str())) return out;
+  if (!png_image_begin_read_from_file(&img, file.string().c_str())) return out;
   out.has_alpha_channel = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   img.format = PNG_FORMAT_RGBA;
   out.px.resize(PNG_IMAGE_SIZE(img));
@@ -83,7 +83,7 @@ struct Decoded {
 Decoded decode_ogg(const fs::path& file) {
   Decoded d;
   OggVorbis_File vf;
-  if (ov_fopen(file.c_str(), &vf) != 0) return d;
+  if (ov_fopen(file.string().c_str(), &vf) != 0) return d;
   vorbis_info* info = ov_info(&vf, -1);
   d.rate = info->rate;
   d.channels = info->channels;

@@ -222,7 +222,7 @@ TEST(Root, RunsStartUpTheLoopAndEndsAfterTheQuitFrame) {
     }
     const std::vector<std::string> lines = harness::split_lines(capture.take());
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), game.save_folder().string() + "/");
+    EXPECT_EQ(lines.front(), game.save_folder_line());
   }
   EXPECT_TRUE(ended);
   EXPECT_EQ(g_splash_pages, 1) << "start-up enters splash page 1 directly";

@@ -52,8 +52,8 @@ bool have_data() { return !harness::shared_sample_data().empty(); }
 // pictures and this list ("" for no list file at all).
 void own_branding(const Harness& game, const std::string& list) {
   const fs::path branding = game.program_folder() / "data" / "branding";
-  const fs::path shared = fs::read_symlink(branding);
-  fs::remove(branding);
+  const fs::path shared = harness::shared_sample_data() / "data" / "branding";
+  fs::remove_all(branding);
   fs::create_directories(branding);
   for (const auto& entry : fs::directory_iterator(shared))
     if (entry.path().filename() != "splashconfig.txt") fs::copy(entry.path(), branding / entry.path().filename());

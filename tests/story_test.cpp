@@ -362,7 +362,7 @@ TEST_P(StoryTent, ChapterFiveShowsTheFirstTwelveArtifactsWhereTheTentHasThem) {
   ASSERT_EQ(Display.screen_width, c.width);
   // Pictures of this test's own, in place of any the sample data links in.
   const fs::path folder = game.program_folder() / "data" / "artifacts";
-  if (fs::is_symlink(folder)) fs::remove(folder);
+  fs::remove_all(folder);
   fs::create_directories(folder);
   sampledata::Picture overlay(1366, 1024);  // clear but for a square
   sampledata::paint(overlay, 0, 300, 40, 340, [](float, float) { return sampledata::Colour{0, 1, 0, 1}; });

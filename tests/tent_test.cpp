@@ -78,7 +78,7 @@ class Tent : public ::testing::Test {
 
   void write_pictures() {
     const fs::path folder = game.program_folder() / "data" / "artifacts";
-    if (fs::is_symlink(folder)) fs::remove(folder);
+    fs::remove_all(folder);
     fs::create_directories(folder);
     sampledata::Picture view(700, 820);
     sampledata::paint(view, flat(0.2f, 0.2f, 0.2f));
@@ -104,9 +104,11 @@ class Tent : public ::testing::Test {
     ASSERT_EQ(TentState.frame, 1);
   }
 
-  // Runs frames until the tent has drawn the given frame.
+  // Runs frames until the tent has drawn the given frame (a tent that stands
+  // still fails in a few thousand frames instead of hanging).
   void run_to_frame(int frame) {
-    while (TentState.frame < frame && !game.ended()) game.step(1);
+    for (int limit = frame + 5000; TentState.frame < frame && !game.ended() && limit > 0; --limit) game.step(1);
+    EXPECT_GE(TentState.frame, frame) << "the tent stood still at frame " << TentState.frame;
   }
 
   static float scale() {

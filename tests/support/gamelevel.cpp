@@ -45,7 +45,7 @@ void recording_showgame() {
 void distinct_music(harness::Harness& game) {
   namespace fs = std::filesystem;
   const fs::path music = game.program_folder() / "data" / "music";
-  fs::remove(music);  // the link to the shared sample data
+  fs::remove_all(music);  // the link to the shared sample data
   fs::create_directories(music);
   const char* names[] = {"title.ogg", "ocean.ogg", "game1.ogg", "game2.ogg", "game3.ogg", "rain.ogg", "win.wav"};
   for (int i = 0; i < 7; ++i) {

@@ -61,6 +61,8 @@ class Harness {
   std::filesystem::path lock_folder() const { return root_ / "xdg-runtime"; }  // $XDG_RUNTIME_DIR
   // Where the game keeps its save files with the default application-data folder.
   std::filesystem::path save_folder() const;
+  // The save folder as the game prints it and keeps it (Settings.user_path).
+  std::string save_folder_line() const;
 
   // Before start(): an existing save folder holding "settings.txt" with these lines
   // (each followed by CR LF), or with these exact bytes.
@@ -134,8 +136,6 @@ class Harness {
   bool ended_ = false;
   int frames_run_ = 0;
   std::vector<std::string> output_;
-  std::string saved_env_[2];
-  bool had_env_[2] = {false, false};
 };
 
 // Captures everything written to standard output (file descriptor 1) between
@@ -148,11 +148,19 @@ class StdoutCapture {
 
  private:
   int saved_fd_ = -1;
-  int file_fd_ = -1;
-  std::filesystem::path file_;
+  std::filesystem::path folder_;
 };
 
 // Splits captured output into lines (without the line ends).
 std::vector<std::string> split_lines(const std::string& text);
+
+// The same play leaves the same save files on Linux and on Windows. Checks
+// that the save folder holds the settings, the fifteen profiles and the best
+// times; copies them into $TOLVARO_SAME_PLAY_OUT when set, and compares them
+// byte for byte with those of the other system's run in
+// $TOLVARO_SAME_PLAY_OTHER when set. The two runs may go on side by side:
+// the comparison waits (up to ten minutes) until the other run has written
+// all of its files.
+void same_play_files(const std::filesystem::path& save_folder);
 
 }  // namespace harness

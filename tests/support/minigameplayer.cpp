@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "frame/display.h"
@@ -117,7 +118,7 @@ float screen_x_of(float u) { return u - 700 + static_cast<float>(Display.center_
 
 float bowl_at(int running_frames) {
   return static_cast<float>(Display.center_x) +
-         270.0f * static_cast<float>(std::sin(0.5 * running_frames * M_PI / 180.0));
+         270.0f * static_cast<float>(std::sin(0.5 * running_frames * std::numbers::pi / 180.0));
 }
 
 int ball() { return BallGame.ball_in_play == 1 ? BallGame.current_ball : 0; }
