@@ -1,6 +1,6 @@
 #include "frame/display.h"
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "platform/file.h"
 #include "platform/graphics.h"

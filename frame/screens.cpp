@@ -1,28 +1,13 @@
 #include "frame/screens.h"
 
-#include "frame/body.h"
-#include "frontend/loading.h"
-#include "frontend/map.h"
-#include "frontend/menu.h"
-#include "frontend/splash.h"
-#include "frontend/story.h"
-#include "frontend/tent.h"
-#include "gameplay/game.h"
+#include "frame/records.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 
 ScreenStateRecord ScreenState;
 
-ScreenRoutine ScreenRoutines[SCREEN_ROUTINE_COUNT] = {
-    {SCREEN_SPLASH, instintro, showintro},
-    {SCREEN_LOADING, [](int) { instload(); }, showload},
-    {SCREEN_MENU, [](int) { instmenu(); }, showmenu},
-    {SCREEN_GAME, [](int) { instgame(); }, showgame},
-    {SCREEN_MAP, [](int) { instadventuremap(); }, showadventuremap},
-    {SCREEN_TENT, [](int) { instartifacts(); }, showartifacts},
-    {SCREEN_STORY, inststory, showstory},
-};
+constinit ScreenRoutine ScreenRoutines[SCREEN_ROUTINE_COUNT] = {};
 
 ScreenRoutine* screen_routine(int id) {
   for (ScreenRoutine& entry : ScreenRoutines)
@@ -37,13 +22,22 @@ void enter_target() {
     AppState.quit_requested = 1;
     return;
   }
-  const ScreenRoutine* entry = screen_routine(ScreenState.target_screen);
-  if (entry && entry->inst) entry->inst(ScreenState.target_arg);
+  enter_screen(ScreenState.target_screen, ScreenState.target_arg);
   // The pictures the screen released go back to the system.
   ReturnFreeMemory();
 }
 
 }  // namespace
+
+void enter_screen(int id, int argument) {
+  const ScreenRoutine* entry = screen_routine(id);
+  if (entry && entry->inst) entry->inst(argument);
+}
+
+void release_other_screens(int id) {
+  for (const ScreenRoutine& entry : ScreenRoutines)
+    if (entry.id != id && entry.release) entry.release();
+}
 
 void goto_screen(int target, int argument) {
   ScreenState.target_screen = target;

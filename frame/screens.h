@@ -16,12 +16,15 @@ struct ScreenStateRecord {
 };
 extern ScreenStateRecord ScreenState;
 
-// The inst and show routine of each screen id; a null routine is skipped
-// (tests plug in their own).
+// The routines of each screen id: entering it, one frame of it, and
+// releasing the pictures it loads on entering, which the entry of every other
+// screen calls. The program body fills the table (app/wiring.cpp), so no
+// screen knows another; a null routine is skipped (tests plug in their own).
 struct ScreenRoutine {
   int id;
   void (*inst)(int argument);  // the argument is the splash page or story chapter
   void (*show)();
+  void (*release)();
 };
 constexpr int SCREEN_ROUTINE_COUNT = 7;
 extern ScreenRoutine ScreenRoutines[SCREEN_ROUTINE_COUNT];
@@ -31,3 +34,9 @@ ScreenRoutine* screen_routine(int id);
 void goto_screen(int target, int argument);
 void switchscreen();
 void fade_in_start();
+// Enters a screen at once, without the fade-out (the loading screen when
+// there is no splash page, the main menu after the loading screen).
+void enter_screen(int id, int argument);
+// Releases the pictures of every screen but this one, in the table's order:
+// the first thing a screen's entry does.
+void release_other_screens(int id);

@@ -1,28 +1,32 @@
 #include "frame/settings.h"
 
+#include "frame/records.h"
 #include "platform/file.h"
 #include "platform/system.h"
-#include "services/sound.h"
 
 SettingsRecord Settings;
 
 namespace {
 
 constexpr int SETTINGS_LINES = 7;
+// Seven short lines; a hand-edited file has room to spare.
+constexpr size_t kSettingsBytes = 4096;
 
 Text settings_file() { return Settings.user_path + U"settings.txt"; }
 
+// The seven values of the file back to the record's defaults; the save folder stays.
 void set_defaults() {
-  Settings.fullscreen = 1;
-  Settings.screen_mode = 1;
-  Settings.music_volume = 280;
-  Settings.sfx_volume = 280;
-  Settings.current_player = -1;
-  Settings.layered_background = 1;
-  Settings.cursor_mode = -1;
+  const SettingsRecord defaults;
+  Settings.fullscreen = defaults.fullscreen;
+  Settings.screen_mode = defaults.screen_mode;
+  Settings.music_volume = defaults.music_volume;
+  Settings.sfx_volume = defaults.sfx_volume;
+  Settings.current_player = defaults.current_player;
+  Settings.layered_background = defaults.layered_background;
+  Settings.cursor_mode = defaults.cursor_mode;
 }
 
-int clamp_volume(int v) { return v < 0 ? 0 : (v > 350 ? 350 : v); }
+int clamp_volume(int v) { return v < 0 ? 0 : (v > VOLUME_MAX ? VOLUME_MAX : v); }
 
 }  // namespace
 
@@ -52,12 +56,17 @@ void makepath() {
 }
 
 void loadsettings() {
-  TStream stream = OpenFileRead(settings_file());
+  TStream stream = OpenFileRead(settings_file(), kSettingsBytes);
   if (!stream) {
-    // A save folder without its settings: start from the defaults and keep them.
+    // A save folder without its settings: start from the defaults and keep
+    // them, and something there that cannot be read goes aside first.
+    const Text kept = KeepAside(settings_file());
     savesettings(1);
-    Print(FileExists(settings_file()) ? U"settings.txt not found, defaults written"
-                                      : U"settings.txt not found and not writable, defaults used");
+    if (!kept.empty())
+      Print(U"settings.txt could not be read, defaults written; the file is kept as " + kept);
+    else
+      Print(FileExists(settings_file()) ? U"settings.txt not found, defaults written"
+                                        : U"settings.txt not found and not writable, defaults used");
     SoundBank.music_current_volume = clamp_volume(Settings.music_volume);
     return;
   }

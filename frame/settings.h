@@ -2,6 +2,10 @@
 #pragma once
 #include "platform/text.h"
 
+// The music and effects volumes run 0..350.
+constexpr int VOLUME_MAX = 350;
+
+// The defaults are those of a first run.
 struct SettingsRecord {
   int fullscreen = 1;
   int screen_mode = 1;

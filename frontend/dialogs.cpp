@@ -1,17 +1,18 @@
 #include "frontend/dialogs.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/map.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "services/button.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/nameentry.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
@@ -53,13 +54,18 @@ bool popup_button(int id, float x, float y, const Text& label) {
 
 void show_quit() {
   common_form(1);
-  if (popup_button(11, cx() - 110, cy() + 200, menu_text(1, 4))) close_popup();
+  const bool refused = popup_button(11, cx() - 110, cy() + 200, menu_text(1, 4));
   if (popup_button(12, cx() + 110, cy() + 200, menu_text(1, 5))) {
+    // A player still being named is not one: the settings keep the one before.
+    if (PopupState.replaced_id == POPUP_PLAYER_NAME) {
+      abandon_name_entry();
+      savesettings(0);
+    }
     save_current_player();
     stopmusic();
     goto_screen(SCREEN_QUIT, 0);
   }
-  if (esc_held()) close_popup();
+  if ((refused || esc_held()) && !restore_replaced_popup()) close_popup();
 }
 
 void show_play_choice() {

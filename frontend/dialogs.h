@@ -1,7 +1,7 @@
 // The dialog popups: quit, play choice, new game, restart, the in-game menu,
 // ranking and the minigame info.
 #pragma once
-#include "frame/popups.h"
+#include "services/popups.h"
 
 constexpr int RANKING_ROWS = 10;        // rows 1..10 are filled
 constexpr int RANKING_ROWS_SHOWN = 7;

@@ -2,26 +2,22 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
-#include "gameplay/ball/ball.h"
-#include "gameplay/game.h"
-#include "gameplay/match3/pictures.h"
-#include "gameplay/session.h"
-#include "gameplay/stones/firebows.h"
-#include "gameplay/stones/pictures.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/button.h"
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/spawners.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
 
 HelpDemoRecord HelpDemo;
+constinit HelpSourcesRecord HelpSources;
 
 namespace {
 
@@ -55,12 +51,16 @@ float fallen(float y0, int k, int from) { return y0 + kFall * static_cast<float>
 
 void stone(int colour, float x, float y, float scale = kStoneScale) {
   SetScale(scale, scale);
-  draw_im(StoneImages.stones[1][colour], x, y);
+  draw_im(lent(HelpSources.stones, colour), x, y);
 }
 
 void picture(const TImage& image, float x, float y, float sx = kStoneScale, float sy = kStoneScale) {
   SetScale(sx, sy);
   draw_im(image, x, y);
+}
+
+void fire_bow(int x, int y, int timer) {
+  if (HelpSources.spawn_firebow) HelpSources.spawn_firebow(x, y, timer);
 }
 
 void text_line(int line, float dy) {
@@ -82,7 +82,7 @@ void page_texts(int page) {
 
 void aiming(int k) {
   const float x = k < 180 ? cx() + 90 * SinDeg(static_cast<float>(2 * k)) : cx();
-  picture(StoneImages.light, x, cy() - 115, 0.5f, 0.33f);
+  picture(lent(HelpSources.light), x, cy() - 115, 0.5f, 0.33f);
   stone(1, x, k <= 199 ? cy() - 92 : fallen(cy() - 92, k, 199));
 }
 
@@ -90,8 +90,12 @@ void group_of_three(int k) {
   if (k == 1) HelpDemo.group_pick = Rand(1, 5);
   const int r = std::clamp(HelpDemo.group_pick, 1, 5);
   const int u = kGroupColour[r];
-  picture(StoneImages.light, cx(), cy() - 80, 0.5f, 0.33f);
-  if (k >= 95) return;
+  picture(lent(HelpSources.light), cx(), cy() - 80, 0.5f, 0.33f);
+  // The group is gone from frame 95; its dirt goes on moving.
+  if (k >= 95) {
+    draweff();
+    return;
+  }
   const float rest = cy() + 115;
   const float fy = k <= 49 ? cy() - 57 : (k <= 92 ? fallen(cy() - 57, k, 50) : rest);
   // The two resting stones, beside or on top of the landing place.
@@ -158,7 +162,7 @@ void bomb(int k, float alpha) {
 void chain(int k) {
   const float rest = cy() + 80;
   stone(1, cx(), rest);
-  if (k < 210) draw_im(StoneImages.chains[1], cx(), rest);
+  if (k < 210) draw_im(lent(HelpSources.chain), cx(), rest);
   if (k >= 31 && k <= 79) stone(1, cx() - 36, cy() - 80);
   if (k >= 80 && k <= 120) stone(1, cx() - 36, fallen(cy() - 80, k, 80));
   if (k >= 121 && k <= 210) stone(1, cx() - 36, rest);
@@ -174,15 +178,15 @@ void chain(int k) {
 
 void time_bar(int k) {
   const float y = cy() + 50;
-  picture(GameHudImages.timer, cx(), y);
-  picture(GameHudImages.timer_fill_end, cx() - 95, y);
-  for (int j = 1; j <= 19; ++j) picture(GameHudImages.timer_fill_10, cx() - 100 + 5.0f * static_cast<float>(j), y);
+  picture(lent(HelpSources.timer), cx(), y);
+  picture(lent(HelpSources.timer_fill_end), cx() - 95, y);
+  for (int j = 1; j <= 19; ++j) picture(lent(HelpSources.timer_fill_10), cx() - 100 + 5.0f * static_cast<float>(j), y);
   // It runs down while the row waits and fills up again after the fire.
   const int n = std::min(92, k <= 190 ? 100 - k / 2 : 3 * (k - 190));
   SetScale(1, 0.5f);
-  for (int j = 0; j <= n; ++j) draw_im(GameHudImages.timer_fill_1, cx() + static_cast<float>(j), y);
+  for (int j = 0; j <= n; ++j) draw_im(lent(HelpSources.timer_fill_1), cx() + static_cast<float>(j), y);
   SetScale(-1, 0.5f);
-  draw_im(GameHudImages.timer_fill_end, cx() + static_cast<float>(n + 1), y);
+  draw_im(lent(HelpSources.timer_fill_end), cx() + static_cast<float>(n + 1), y);
 }
 
 void supergem(int k) {
@@ -190,14 +194,14 @@ void supergem(int k) {
   SetScale(kStoneScale, kStoneScale);
   const int cell = (FrameClock.frame_count / 2) % 8;
   if (k < 170) {
-    draw_im_frame(StoneImages.supergem[1], cx(), top, cell, 8);
+    draw_im_frame(lent(HelpSources.supergem), cx(), top, cell, 8);
     if (Rand(1, 3) == 1) {
       const int gx = static_cast<int>(cx()) + Rand(-30, 30);
       const int gy = static_cast<int>(cy()) - 50 + Rand(-30, 30);
       spawn_glow(gx, gy, 100, 7);
     }
   } else if (k >= 171 && k <= 189) {
-    draw_im_frame(StoneImages.supergem[1], cx(), fallen(top, k, 171), cell, 8);
+    draw_im_frame(lent(HelpSources.supergem), cx(), fallen(top, k, 171), cell, 8);
   }
   if (k >= 101 && k <= 150) stone(1, cx() - 36, top);
   if (k >= 151 && k <= 169) stone(1, cx() - 36, fallen(top, k, 151));
@@ -223,16 +227,16 @@ void supergem(int k) {
   if (k == 190) {
     spawn_explosion(cx(), row, 7);
     const int y = static_cast<int>(row), x = static_cast<int>(cx());
-    spawn_firebow(x, y, 0);
+    fire_bow(x, y, 0);
     for (int i = 1; i <= 4; ++i) {
-      spawn_firebow(x - 36 * i, y, -2 * i);
-      spawn_firebow(x + 36 * i, y, -2 * i);
+      fire_bow(x - 36 * i, y, -2 * i);
+      fire_bow(x + 36 * i, y, -2 * i);
     }
   }
   time_bar(k);
   SetScale(1, 1);
   draweff();
-  draw_firebows(1);
+  if (HelpSources.draw_firebows) HelpSources.draw_firebows(1);
 }
 
 void granite(int k) {
@@ -241,7 +245,7 @@ void granite(int k) {
   if (k < 110) crack = 1;
   else if (k < 160) crack = 2;
   else if (k <= 210) crack = 3;
-  if (crack > 0) picture(StoneImages.granite[crack], cx(), base);
+  if (crack > 0) picture(lent(HelpSources.granite, crack), cx(), base);
   for (int drop = 0; drop < 3; ++drop) {
     const int wait = 51 + 50 * drop, from = 80 + 50 * drop;
     if (k >= wait && k < from) stone(1, cx(), cy() - 70);
@@ -254,7 +258,7 @@ void granite(int k) {
 
 void colourer(int k) {
   const float mid = cy() + 60;
-  if (k < 240) picture(StoneImages.colourers[1], cx(), mid);
+  if (k < 240) picture(lent(HelpSources.colourer), cx(), mid);
   if (k >= 51 && k <= 105) stone(1, cx() - 36, cy() - 76);
   if (k >= 104 && k <= 139) stone(1, cx() - 36, fallen(cy() - 76, k, 106));
   if (k >= 140 && k <= 239) stone(1, cx() - 36, mid);
@@ -284,14 +288,14 @@ void tile_puzzle() {
 void ball_game() {
   const float row = cy() + 5;
   SetScale(0.5f, 0.5f);
-  draw_im(BallImages.shift_line, cx(), row);
+  draw_im(lent(HelpSources.shift_line), cx(), row);
   for (float dx : {35.0f, 70.0f, 140.0f}) {
-    draw_im(BallImages.shift_stone, cx() - dx, row);
-    draw_im(BallImages.shift_stone, cx() + dx, row);
+    draw_im(lent(HelpSources.shift_stone), cx() - dx, row);
+    draw_im(lent(HelpSources.shift_stone), cx() + dx, row);
   }
-  draw_im(BallImages.ball, cx(), cy() + 20);
-  draw_im(BallImages.bowl_head, cx(), cy() + 58);
-  draw_im(BallImages.bowl_mouth, cx(), cy() + 80);
+  draw_im(lent(HelpSources.ball), cx(), cy() + 20);
+  draw_im(lent(HelpSources.bowl_head), cx(), cy() + 58);
+  draw_im(lent(HelpSources.bowl_mouth), cx(), cy() + 80);
   draw_im(ButtonWidgets.style_images[1], cx() + 180, row);
   draw_im(ButtonWidgets.style_images[2], cx() - 180, row);
   SetScale(1, 1);
@@ -303,7 +307,7 @@ void match3_swap(int k) {
   const float y = cy() + 40;
   const float cells[5] = {0, cx() - 105, cx() - 35, cx() + 35, cx() + 105};
   SetScale(1, 1);
-  for (int i = 1; i <= 4; ++i) draw_im(Match3Images.cell, cells[i], y);
+  for (int i = 1; i <= 4; ++i) draw_im(lent(HelpSources.cell), cells[i], y);
   if (k == 1) {
     for (int i = 1; i <= 4; ++i) {
       d.item_x[i] = cells[i];
@@ -329,15 +333,15 @@ void match3_swap(int k) {
   }
   if (k == 145)
     for (int i = 2; i <= 4; ++i) spawn_tile_fountain(static_cast<int>(cells[i]), static_cast<int>(y), 4);
-  draw_im(Match3Images.tile_mark, cells[1], y);
+  draw_im(lent(HelpSources.tile_mark), cells[1], y);
   if (k < 144)
-    for (int i = 2; i <= 4; ++i) draw_im(Match3Images.tile_mark, cells[i], y);
+    for (int i = 2; i <= 4; ++i) draw_im(lent(HelpSources.tile_mark), cells[i], y);
   constexpr int kItemType[5] = {0, 1, 2, 1, 1};
   for (int i = 1; i <= 4; ++i) {
     // A vanished item stays gone rather than coming back mirrored.
     const float s = clamp_min0(d.item_scale[i]);
     SetScale(s, s);
-    draw_im(Match3Images.items[1][kItemType[i]], d.item_x[i], y);
+    draw_im(lent(HelpSources.items, kItemType[i]), d.item_x[i], y);
   }
   SetScale(1, 1);
   draw_im(UiImages.cursor, d.cursor_x, d.cursor_y);

@@ -1,12 +1,10 @@
 #include "frontend/loading.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frontend/logo.h"
-#include "frontend/menu.h"
-#include "frontend/splash.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "services/backgrounds.h"
@@ -75,7 +73,7 @@ void instload() {
   HideMouse();
   LoadScreen.bar_y = kBarStartY;
   LoadScreen.frame = 0;
-  deleteintrostuff_dynamic();
+  release_other_screens(SCREEN_LOADING);
   loadloadstuff_dynamic();
   loadgamebg_dynamic(0);
   EffectPool.layer_alpha = 1;
@@ -107,7 +105,7 @@ void showload() {
   if (frame == LOAD_SCREEN_FRAMES) {
     GameSession.lost_counter = 0;
     // Straight on, without a fade: the menu starts at full brightness.
-    instmenu();
+    enter_screen(SCREEN_MENU, 0);
   }
   if (InputState.key_f3 == 1) AppState.developer_mode = 1;
 }

@@ -2,28 +2,19 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "frontend/menu.h"
-#include "frontend/story.h"
-#include "frontend/tent.h"
-#include "gameplay/ball/ball.h"
-#include "gameplay/game.h"
-#include "gameplay/levels.h"
-#include "gameplay/match3/play.h"
-#include "gameplay/minigame.h"
-#include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
-#include "gameplay/stones/level.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/spawners.h"
@@ -32,8 +23,17 @@
 
 MapImagesRecord MapImages;
 MapStateRecord MapState;
+constinit LevelPreviewsRecord LevelPreviews;
 
 namespace {
+
+void draw_preview(void (*draw)(int x, int y, int ordinal), int x, int y, int ordinal) {
+  if (draw) draw(x, y, ordinal);
+}
+
+void release_previews() {
+  if (LevelPreviews.release) LevelPreviews.release();
+}
 
 constexpr int kMapBackground = 11;
 constexpr int kStyleArrowRight = 1, kStyleArrowLeft = 2, kStylePage = 12, kStyleLevel = 13,
@@ -172,7 +172,7 @@ void level_buttons(float a0) {
 }
 
 void preview() {
-  if (MapState.hovered_level == 0 && PuzzleImages.preview_picture) PuzzleImages.preview_picture = nullptr;
+  if (MapState.hovered_level == 0) release_previews();
   if (MapState.hovered_level > 0 && MapState.map_frame > 100) {
     MapState.preview_fade = std::min(MapState.preview_fade + 1, 20);
     SetAlpha(static_cast<float>(MapState.preview_fade) * 0.05f);
@@ -237,16 +237,12 @@ void deletemapstuff_dynamic() {
   MapImages.preview_background = nullptr;
   MapImages.chain = nullptr;
   MapImages.preview_door = nullptr;
-  PuzzleImages.preview_picture = nullptr;
+  release_previews();
 }
 
 void instadventuremap() {
   ScreenState.previous_screen = ScreenState.screen_id;
-  deletegamestuff_dynamic();
-  deletemenustuff_dynamic();
-  deleteminigamestuff_dynamic();
-  deletestorystuff_dynamic();
-  deleteartifactstuff_dynamic();
+  release_other_screens(SCREEN_MAP);
   loadmapstuff_dynamic();
 
   const int previous = ScreenState.previous_screen;
@@ -358,16 +354,16 @@ void drawpreviewlevel() {
   const int kind = LevelCatalogue.level_kind[k];
   if (kind == LevelKind.stone) {
     draw_im(MapImages.preview_background, fx, fy + 154);
-    draw_preview_kalder(cx, cy, ordinal);
+    draw_preview(LevelPreviews.stone, cx, cy, ordinal);
   } else if (kind == LevelKind.tile_puzzle) {
     draw_im(MapImages.preview_door, fx, fy + 30);
-    draw_preview_puzzle(cx, cy, ordinal);
+    draw_preview(LevelPreviews.tile_puzzle, cx, cy, ordinal);
   } else if (kind == LevelKind.ball) {
     draw_im(MapImages.preview_door, fx, fy + 30);
-    draw_preview_ball(cx, cy, ordinal);
+    draw_preview(LevelPreviews.ball, cx, cy, ordinal);
   } else if (kind == LevelKind.match3) {
     draw_im(MapImages.preview_door, fx, fy + 30);
-    draw_preview_match3(cx, cy, ordinal);
+    draw_preview(LevelPreviews.match3, cx, cy, ordinal);
   }
   SetScale(1, 1);
 }

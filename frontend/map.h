@@ -1,10 +1,10 @@
 // The adventure map: seven pages of fifteen levels, with their previews.
 #pragma once
 #include "platform/image.h"
+#include "services/levels.h"
 
-constexpr int MAP_PAGES = 7;
-constexpr int MAP_PAGE_LEVELS = 15;
-constexpr int MAP_LEVELS = MAP_PAGES * MAP_PAGE_LEVELS;  // 105
+constexpr int MAP_PAGES = LEVEL_STAGES;  // a page a stage
+constexpr int MAP_PAGE_LEVELS = STAGE_LEVELS;
 constexpr int MAP_LEVEL_SLOTS = 200;                     // levels 1..200
 constexpr int MAP_PAGE_WIDTH = 1366;                     // pages lie side by side on the strip
 // UnlockState: from this value on no chain is drawn; reaching it bursts the chain.
@@ -41,6 +41,18 @@ struct MapStateRecord {
   int map_frame = 0;          // counted up before the map is drawn: the first frame is 1
 };
 extern MapStateRecord MapState;
+
+// The game modes' small previews of a level, by its LevelKind, and the
+// release of the picture the puzzle's preview loads. They are the modes'; the
+// program fills these.
+struct LevelPreviewsRecord {
+  void (*stone)(int x, int y, int ordinal) = nullptr;
+  void (*tile_puzzle)(int x, int y, int ordinal) = nullptr;
+  void (*ball)(int x, int y, int ordinal) = nullptr;
+  void (*match3)(int x, int y, int ordinal) = nullptr;
+  void (*release)() = nullptr;
+};
+extern LevelPreviewsRecord LevelPreviews;
 
 void loadmapstuff();
 void loadmapstuff_dynamic();

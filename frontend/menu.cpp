@@ -1,26 +1,20 @@
 #include "frontend/menu.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "frontend/loading.h"
 #include "frontend/logo.h"
-#include "frontend/map.h"
-#include "frontend/story.h"
-#include "frontend/tent.h"
-#include "gameplay/game.h"
-#include "gameplay/levels.h"
-#include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/levels.h"
 #include "services/nameentry.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
@@ -86,12 +80,7 @@ void instmenu() {
   const int previous = ScreenState.previous_screen;
   if (Settings.cursor_mode == -1) ShowMouse();
 
-  deleteloadstuff_dynamic();
-  deletemapstuff_dynamic();
-  deletegamestuff_dynamic();
-  deleteartifactstuff_dynamic();
-  deletestorystuff_dynamic();
-  deleteminigamestuff_dynamic();
+  release_other_screens(SCREEN_MENU);
   loadmenustuff_dynamic();
   reset_button_hover();
 

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
 
 namespace {
 
-constexpr int kVolumeMax = 350;
 constexpr int kTextSection = 7;
 constexpr int kKnobStyle = 5, kCloseStyle = 3, kPopupLayer = 2;
 constexpr int kWindowMode = 3;  // the full-screen choice of the window's own layout
@@ -118,16 +117,16 @@ void draw_item(int item) {
 void slider(int label_line, int& volume, int knob_id, int& drag, int other_drag, float y) {
   drawtext(2, menu_text(kTextSection, label_line), cx() - 250, y, ALIGN_LEFT, 1.0f, kHeadR, kHeadG, kHeadB);
   draw_im(UiImages.options_track, cx() + 55, y);
-  volume = std::clamp(volume, 0, kVolumeMax);
+  volume = std::clamp(volume, 0, VOLUME_MAX);
   const float v = static_cast<float>(volume);
-  SetScale(v / kVolumeMax, 1);
+  SetScale(v / VOLUME_MAX, 1);
   draw_im(UiImages.options_track_fill, cx() - 121, y);
   SetScale(1, 1);
   // A closing dialog starts no drag, so none is left on once it is gone.
   if (button(knob_id, cx() - 120 + v, y, kKnobStyle, kPopupLayer, Text()) == BUTTON_HELD && other_drag == 0 &&
       PopupState.direction != 2)
     drag = 1;
-  if (drag == 1) volume = std::clamp(InputState.mouse_x - Display.center_x + 120, 0, kVolumeMax);
+  if (drag == 1) volume = std::clamp(InputState.mouse_x - Display.center_x + 120, 0, VOLUME_MAX);
 }
 
 void close_options() {

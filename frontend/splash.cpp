@@ -1,9 +1,8 @@
 #include "frontend/splash.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
-#include "frontend/loading.h"
 #include "platform/file.h"
 #include "platform/input.h"
 #include "services/images.h"
@@ -13,6 +12,8 @@ SplashPagesRecord SplashPages;
 namespace {
 
 const char32_t* const kListPath = U"data\\/branding/splashconfig.txt";
+// Only its first lines are read.
+constexpr size_t kListBytes = size_t{64} << 10;
 
 // The list as written: pages 1..6 and one more that takes whatever a list
 // names beyond the sixth.
@@ -38,7 +39,7 @@ bool shows_a_picture(const Text& file) { return file != U"none" && !Trim(file).e
 
 void readintrosettings() {
   clear_pages();
-  TStream stream = OpenFileRead(kListPath);
+  TStream stream = OpenFileRead(kListPath, kListBytes);
   if (!stream) {
     Print(U"splashconfig.txt not found, no splash pages");
     return;
@@ -91,13 +92,19 @@ void instintro(int page) {
   readintrosettings();
   HideMouse();
   if (page == 1) {
-    for (int p = 1; p <= SplashPages.count; ++p)
+    for (int p = 1; p <= SplashPages.count; ++p) {
+      // The list names pictures of the branding folder and nothing else.
+      if (!PathStaysInside(SplashPages.file[p])) {
+        Print(U"splashconfig.txt: page " + IntToString(p) + U" names a picture outside data\\branding\\, shown without it");
+        continue;
+      }
       // A page whose picture is missing shows black, without a word.
       SplashPages.images[p] = LoadImage(U"data\\branding\\" + SplashPages.file[p], -1);
+    }
   }
   if (page < 1 || page > SplashPages.count) {
     // No page to show: on to the loading screen at once.
-    instload();
+    enter_screen(SCREEN_LOADING, 0);
     return;
   }
   ScreenState.screen_id = SCREEN_SPLASH;
@@ -114,7 +121,7 @@ void showintro() {
 
   bool skip = false;
   if (valid && SplashPages.skip[page] == 1 && steady)
-    skip = KeyDown(27) || KeyDown(13) || KeyDown(32);
+    skip = KeyDown(KEY_ESC) || KeyDown(KEY_ENTER) || KeyDown(KEY_SPACE);
   const bool timed_out = valid && SplashPages.frame == SplashPages.time[page] && steady;
   if (skip || timed_out || (!valid && steady)) {
     if (valid && page < SplashPages.count)

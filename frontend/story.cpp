@@ -2,25 +2,20 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frontend/logo.h"
-#include "frontend/map.h"
-#include "frontend/menu.h"
-#include "frontend/tent.h"
-#include "gameplay/artifacts.h"
-#include "gameplay/game.h"
-#include "gameplay/minigame.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
+#include "services/artifacts.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/effects.h"
 #include "services/images.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
@@ -100,10 +95,11 @@ void draw_tent_scene() {
   draw_butterflies(1, 0);
   SetScale(s, s);
   draw_im(StoryImages.background, 0, 2 * yo);
-  // The first twelve artifacts, whatever the player has found.
+  // The first twelve artifacts, whatever the player has found, where the
+  // tent screen shows them.
   for (int i = 1; i <= kTentSceneArtifacts; ++i)
     draw_im(ArtifactImages.tent_items[i], static_cast<float>(TENT_ARTIFACT_X[i]) * s,
-            static_cast<float>(TENT_ARTIFACT_Y[i]) * s + yo);
+            static_cast<float>(TENT_ARTIFACT_Y[i]) * s + 2 * yo);
   SetScale(1, 1);
 }
 
@@ -200,13 +196,11 @@ void deletestorystuff_dynamic() {
 }
 
 void inststory(int chapter) {
+  // The music is chosen by the screen the story is entered from.
+  ScreenState.previous_screen = ScreenState.screen_id;
   preparestory(chapter);
   deletegamebg_dynamic();
-  deletemapstuff_dynamic();
-  deletegamestuff_dynamic();
-  deletemenustuff_dynamic();
-  deleteminigamestuff_dynamic();
-  deleteartifactstuff_dynamic();
+  release_other_screens(SCREEN_STORY);
   loadstorystuff_dynamic(chapter);
   StoryState.story_frame = 0;
   StoryState.line_timer = 0;

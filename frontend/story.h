@@ -26,12 +26,6 @@ struct StoryImagesRecord {
 };
 extern StoryImagesRecord StoryImages;
 
-// Where artifact i (1..21) stands in the tent scene, in scene coordinates.
-inline constexpr int TENT_ARTIFACT_X[22] = {0,   828, 1316, 1270, 222,  1196, 813, 1044, 700, 1161, 398,
-                                            724, 575, 165,  100,  958,  522,  1123, 542, 699, 1314, 1024};
-inline constexpr int TENT_ARTIFACT_Y[22] = {0,   847, 412, 486, 726, 445, 613, 752, 804, 554, 958,
-                                            567, 770, 476, 426, 456, 368, 440, 628, 464, 568, 492};
-
 void inststory(int chapter);
 void preparestory(int chapter);
 void loadstorystuff_dynamic(int chapter);

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
-#include "frontend/map.h"
-#include "frontend/story.h"
-#include "gameplay/game.h"
-#include "gameplay/minigame.h"
+#include "frame/session.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/backgrounds.h"
@@ -18,6 +14,8 @@
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
@@ -27,8 +25,6 @@ TentStateRecord TentState;
 
 namespace {
 
-// ArtifactState: found but not yet looked at, and looked at.
-constexpr int kArtifactFound = 301, kArtifactSeen = 302;
 constexpr int kSoundAppear = 47;
 constexpr int kGlowPicture = 7, kGlowLife = 200;
 constexpr int kBackButtonStyle = 10;
@@ -51,8 +47,8 @@ Layout layout() {
 }
 
 int appear_for_state(int state) {
-  if (state >= 1 && state <= kArtifactFound) return 1;
-  if (state == kArtifactSeen) return TENT_APPEAR_FULL;
+  if (state >= 1 && state <= ARTIFACT_FOUND) return 1;
+  if (state == ARTIFACT_SEEN) return TENT_APPEAR_FULL;
   return 0;
 }
 
@@ -145,8 +141,12 @@ void back_button() {
   ButtonWidgets.active_layer = PopupState.level > 0 ? 2 : 1;
   const float y = static_cast<float>(Display.screen_height - 50);
   if (button(1, 120, y, kBackButtonStyle, 1, menu_text(25, 1)) != BUTTON_CLICKED) return;
-  // The ending follows only once the last level has been won.
-  if (PlayerProfile.highest_level[current_slot()] > MAP_LEVELS)
+  // The ending follows the win of the last level, once: the tent entered
+  // later from the map, or after another minigame, leads back to the map.
+  const bool last_level_won = ScreenState.previous_screen == SCREEN_GAME &&
+                              GameSession.running_level >= MAP_LEVELS &&
+                              PlayerProfile.highest_level[current_slot()] > MAP_LEVELS;
+  if (last_level_won)
     goto_screen(SCREEN_STORY, 8);
   else
     goto_screen(SCREEN_MAP, 0);
@@ -177,10 +177,7 @@ void deleteartifactstuff_dynamic() {
 
 void instartifacts() {
   ScreenState.previous_screen = ScreenState.screen_id;
-  deletemapstuff_dynamic();
-  deletegamestuff_dynamic();
-  deletestorystuff_dynamic();
-  deleteminigamestuff_dynamic();
+  release_other_screens(SCREEN_TENT);
   deletegamebg_dynamic();
   loadartifactstuff_dynamic();
   clear_butterflies();
@@ -190,7 +187,7 @@ void instartifacts() {
     int& state = PlayerProfile.artifact_state[slot][i];
     TentState.appear[i] = slot > 0 ? appear_for_state(state) : 0;
     // Each find fades in on one visit only; the next save keeps that.
-    if (slot > 0 && state == kArtifactFound) state = kArtifactSeen;
+    if (slot > 0 && state == ARTIFACT_FOUND) state = ARTIFACT_SEEN;
   }
 
   clear_effects();

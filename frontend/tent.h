@@ -1,7 +1,7 @@
 // The artifact tent: the found artifacts at their places in the tent scene,
 // with a tooltip naming the one under the mouse.
 #pragma once
-#include "gameplay/artifacts.h"
+#include "services/artifacts.h"
 
 // Artifacts found since the last visit fade in over these frames of appear.
 constexpr int TENT_APPEAR_FULL = 20;

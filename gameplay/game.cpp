@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "frontend/map.h"
-#include "frontend/menu.h"
-#include "frontend/story.h"
-#include "frontend/tent.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/play.h"
 #include "gameplay/minigame.h"
 #include "gameplay/outcome.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/cannon.h"
 #include "gameplay/stones/firebows.h"
@@ -29,11 +23,14 @@
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/levels.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 
 GameHudImagesRecord GameHudImages;
+constinit GameBorrowedImagesRecord GameBorrowedImages;
 
 namespace {
 
@@ -137,9 +134,9 @@ int kind_of_level(int level) {
   return LevelCatalogue.level_kind[level];
 }
 
-int player_difficulty() { return std::clamp(PlayerProfile.difficulty[current_slot()], 1, 4); }
+int player_difficulty() { return std::clamp(PlayerProfile.difficulty[current_slot()], DIFFICULTY_MIN, DIFFICULTY_MAX); }
 
-int background_for_level(int level) { return level >= 1 && level <= 105 ? ((level - 1) % 5) + 1 : 0; }
+int background_for_level(int level) { return level >= 1 && level <= MAP_LEVELS ? ((level - 1) % 5) + 1 : 0; }
 
 void loadgamestuff_dynamic() {
   const int before = GetAutoMidHandle();
@@ -161,13 +158,15 @@ void loadgamestuff_dynamic() {
 
 void deletegamestuff_dynamic() { GameHudImages = GameHudImagesRecord{}; }
 
+void release_game_screen() {
+  deletegamestuff_dynamic();
+  deleteminigamestuff_dynamic();
+}
+
 void instgame() {
   ScreenState.previous_screen = ScreenState.screen_id;
-  deletemapstuff_dynamic();
-  deletemenustuff_dynamic();
-  deletestorystuff_dynamic();
+  release_other_screens(SCREEN_GAME);
   deleteminigamestuff_dynamic();
-  deleteartifactstuff_dynamic();
   // A retry keeps the HUD pictures it already has.
   if (ScreenState.previous_screen != SCREEN_GAME) {
     deletegamestuff_dynamic();

@@ -16,6 +16,19 @@ struct GameHudImagesRecord {
 };
 extern GameHudImagesRecord GameHudImages;
 
+// Pictures of the front end that the game screen draws as well: the map's
+// stars (star-limit indicators, difficulty dialog, win panel) and the title
+// emblem (banners). They are the front end's; the program points these at them.
+struct GameBorrowedImagesRecord {
+  const TImage* star = nullptr;
+  const TImage* star_empty = nullptr;
+  const TImage* game_star = nullptr;
+  const TImage* game_star_empty = nullptr;
+  const TImage* game_star_gold = nullptr;
+  const TImage* emblem = nullptr;
+};
+extern GameBorrowedImagesRecord GameBorrowedImages;
+
 // The time bar: full, at least this much when a level starts or the
 // difficulty dialog closes, the warning below this, lost after this many
 // frames at 0.
@@ -28,6 +41,9 @@ constexpr int LEVEL_RUN_FRAME = 220;
 
 void loadgamestuff_dynamic();
 void deletegamestuff_dynamic();
+// Everything the game screen loads on entering: the HUD and the minigame's
+// pictures (the entries of the other screens release it).
+void release_game_screen();
 void instgame();
 void showgame();
 void tick_level_clock();

@@ -2,20 +2,18 @@
 // indicators, the start banner, and combo scoring.
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "frontend/logo.h"
-#include "frontend/map.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "services/button.h"
 #include "services/images.h"
+#include "services/levels.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/spawners.h"
 #include "services/textdraw.h"
@@ -63,12 +61,12 @@ void draw_limit(const LimitIndicator& ind, float x, int seconds) {
   SetScale(0.5f, 0.5f);
   const float y = ind.y;
   if (ind.stars == 3) {
-    draw_im(MapImages.game_star, x - 15, y - 30);
-    draw_im(MapImages.game_star, x, y - 34);
-    draw_im(MapImages.game_star, x + 15, y - 30);
+    draw_im(lent(GameBorrowedImages.game_star), x - 15, y - 30);
+    draw_im(lent(GameBorrowedImages.game_star), x, y - 34);
+    draw_im(lent(GameBorrowedImages.game_star), x + 15, y - 30);
   } else {
-    draw_im(MapImages.game_star, x - 10, y - 30);
-    draw_im(MapImages.game_star, x + 10, y - 30);
+    draw_im(lent(GameBorrowedImages.game_star), x - 10, y - 30);
+    draw_im(lent(GameBorrowedImages.game_star), x + 10, y - 30);
   }
   SetScale(1, 1);
   static Text limit_text;  // drawn every frame: its room is reused
@@ -104,7 +102,7 @@ void draw_start_banner(int from, int to) {
   if (k > to - 50) a = a0 * static_cast<float>(to - k - 25) * 0.04f;
   SetAlpha(std::max(a, 0.0f));
   SetScale(2 - t, 2 - t);
-  draw_im(LogoImages.letters[3], cx + ScreenShake.x, cy + ScreenShake.y);
+  draw_im(lent(GameBorrowedImages.emblem), cx + ScreenShake.x, cy + ScreenShake.y);
   SetScale(1, 1);
   update_screen_shake();
   drawtext_slam(FONT_EFFECT, game_text(3, 3), cx + ScreenShake.x, cy + ScreenShake.y + 20, ALIGN_CENTRE, 1.0f, k,
@@ -143,6 +141,6 @@ void add_points(int points, int x, int y, int kind, int chain) {
   const int value = points * GameSession.combo_multiplier;
   GameSession.combo_timer = 50;
   if (chain == 1) GameSession.combo_multiplier += 1;
-  PlayerProfile.score[current_slot()] += value;
+  add_to_count(PlayerProfile.score[current_slot()], value);
   add_floating_number(value, x, static_cast<float>(y), std::clamp(kind, 1, 9));
 }

@@ -1,24 +1,24 @@
 #include "gameplay/minigame.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/artifacts.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/play.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "platform/text.h"
+#include "services/artifacts.h"
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/levels.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/spawners.h"
@@ -29,10 +29,7 @@ MinigameStateRecord MinigameState;
 
 namespace {
 
-constexpr int REVEAL_FRAMES = 300;
-constexpr int REVEAL_FOUND = 301;
 constexpr int REVEAL_BURST = 150;
-constexpr int SMOKE = 891;
 constexpr int DOOR_REVEAL_FROM = 101;
 constexpr int DOOR_DUST_UNTIL = 180;
 
@@ -45,6 +42,10 @@ constexpr ArtifactPlace kArtifactPlaces[ARTIFACT_COUNT + 1] = {
     {390, 5}, {393, 6}, {404, 7}, {401, 6}, {408, 2}, {375, 6}, {384, 8}, {376, 8},
     {375, 8}, {376, 5}, {378, 2}, {375, 7}, {406, 8}, {267, 1},
 };
+
+// The door of the board games: 46 below the centre at rest, rising 3 px a
+// frame once solved.
+int door_y() { return Display.center_y + 46 - 3 * MinigameState.done; }
 
 bool known_artifact(int n) { return n >= 1 && n <= ARTIFACT_COUNT; }
 
@@ -154,19 +155,18 @@ void play_door_ending() {
   if (done >= DOOR_REVEAL_FROM) reveal_artifact(artifact);
   MinigameState.board_alpha = clamp_min0(static_cast<float>(10 - done) * 0.1f);
   if (done < DOOR_DUST_UNTIL) {
-    // These boards have no picture of their own at door_y: the dust reaches
-    // as high as the last puzzle's picture left it.
+    // Puffs along the door's sides, following it up; a puzzle played before
+    // has left its own picture elsewhere.
     for (int side : {-320, 320}) {
       if (Rand(1, 3) != 1) continue;
-      const int y = 50 + Rand(1, MinigameState.door_y + 320);
-      addeff(static_cast<float>(cx + side), static_cast<float>(y), SMOKE, 0, 0);
+      const int y = 50 + Rand(1, door_y() + 320);
+      addeff(static_cast<float>(cx + side), static_cast<float>(y), EffectKind::smoke_puff, 0, 0);
     }
   }
 }
 
 void draw_minigame_door() {
-  const float y = static_cast<float>(Display.center_y + 46 - 3 * MinigameState.done);
-  draw_im(MinigameFrameImages.door, static_cast<float>(Display.center_x), y);
+  draw_im(MinigameFrameImages.door, static_cast<float>(Display.center_x), static_cast<float>(door_y()));
 }
 
 void reveal_artifact(int artifact) {
@@ -199,13 +199,13 @@ void reveal_artifact(int artifact) {
     draw_im(picture, fx, fy);
   }
 
-  if (s < REVEAL_FRAMES) {
+  if (s < ARTIFACT_REVEAL_FRAMES) {
     s += 1;
-    if (s == REVEAL_FRAMES) s = REVEAL_FOUND;
+    if (s == ARTIFACT_REVEAL_FRAMES) s = ARTIFACT_FOUND;
   }
 
   const bool quiet = GameSession.won_counter == 0 && PopupState.level == 0 && AppState.pause_state != 1;
-  if (quiet && (s == REVEAL_FOUND || (s > 100 && InputState.mouse_hit_1 != 0))) open_popup(POPUP_MINIGAME_INFO);
+  if (quiet && (s == ARTIFACT_FOUND || (s > 100 && InputState.mouse_hit_1 != 0))) open_popup(POPUP_MINIGAME_INFO);
 
   SetBlend(ALPHABLEND);
   SetAlpha(1);

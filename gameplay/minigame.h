@@ -17,7 +17,7 @@ struct MinigameStateRecord {
   int running = 0;        // 1 in frames in which the minigame takes input
   int running_frames = 0;
   float board_alpha = 1;
-  int door_y = 0;         // the tile puzzle's picture y; bounds the ending's dust
+  int door_y = 0;         // the tile puzzle's picture y; bounds its ending's dust
 };
 extern MinigameStateRecord MinigameState;
 

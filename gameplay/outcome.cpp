@@ -2,23 +2,21 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "frontend/logo.h"
-#include "frontend/map.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/level.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "services/button.h"
 #include "services/images.h"
+#include "services/levels.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/spawners.h"
@@ -57,8 +55,10 @@ void slam(const Text& text, float x, float y, int align, int frame) {
 
 void small_stars(float x0, float y, int count, int filled) {
   SetScale(0.7f, 0.7f);
-  for (int s = 1; s <= count; ++s)
-    draw_im(s <= filled ? MapImages.game_star : MapImages.game_star_empty, x0 + 52.0f * static_cast<float>(s), y);
+  for (int s = 1; s <= count; ++s) {
+    const TImage* star = s <= filled ? GameBorrowedImages.game_star : GameBorrowedImages.game_star_empty;
+    draw_im(lent(star), x0 + 52.0f * static_cast<float>(s), y);
+  }
   SetScale(1, 1);
 }
 
@@ -88,14 +88,14 @@ void draw_big_stars(int won) {
     const int sx = Display.center_x - 240 + 80 * s;
     SetScale(1, 1);
     SetAlpha(std::min(1.0f, static_cast<float>(won) * 0.05f));
-    draw_im(MapImages.game_star_empty, static_cast<float>(sx), 590);
+    draw_im(lent(GameBorrowedImages.game_star_empty), static_cast<float>(sx), 590);
     if (s >= GameSession.win_rating) continue;
     const int t0 = 250 + 25 * s;
     const float k = std::min(1.0f, static_cast<float>(won - t0) * 0.05f);
     if (k > 0) {
       SetScale(3 - 2 * k, 3 - 2 * k);
       SetAlpha(k);
-      draw_im(MapImages.game_star, static_cast<float>(sx) + kStarFlightDx[s] * (1 - k), 590 - 100 * (1 - k));
+      draw_im(lent(GameBorrowedImages.game_star), static_cast<float>(sx) + kStarFlightDx[s] * (1 - k), 590 - 100 * (1 - k));
     }
     if (won == t0 + 20) {
       spawn_sparkle_fountain(sx, 590, 4);
@@ -107,7 +107,7 @@ void draw_big_stars(int won) {
     if (k > 0) {
       SetScale(0.72f + 0.28f * k, 0.72f + 0.28f * k);
       SetAlpha(k);
-      draw_im(MapImages.game_star_gold, cx(), 590 - 7 * k);
+      draw_im(lent(GameBorrowedImages.game_star_gold), cx(), 590 - 7 * k);
     }
     if (won == 440) {
       spawn_sparkle_fountain(Display.center_x, 590, 1);
@@ -127,7 +127,7 @@ void draw_banner(float x, float y, int from, int to, int k, const Text& text, fl
   if (k > to - 25) a = a0 * static_cast<float>(to - k) * 0.025f;
   SetAlpha(a);
   SetScale(2 - t, 2 - t);
-  draw_im(LogoImages.letters[3], x + ScreenShake.x, y + ScreenShake.y);
+  draw_im(lent(GameBorrowedImages.emblem), x + ScreenShake.x, y + ScreenShake.y);
   SetScale(1, 1);
   update_screen_shake();
   drawtext_slam(FONT_EFFECT, text, x + ScreenShake.x, y + ScreenShake.y + 20, ALIGN_CENTRE, 1.0f, k, from + 25,
@@ -177,8 +177,8 @@ void show_difficulty() {
     drawtext(FONT_SMALL, game_text(4, 7 + i), x - 40, y + 1, ALIGN_RIGHT, 1.0f, 0.15f, 0.11f, 0.1f);
     for (int s = 1; s <= 5; ++s) {
       const float sx = x + 26 + 28.0f * static_cast<float>(s);
-      draw_im(MapImages.star_empty, sx, y - 2);
-      if (s < i) draw_im(MapImages.star, sx, y - 2);
+      draw_im(lent(GameBorrowedImages.star_empty), sx, y - 2);
+      if (s < i) draw_im(lent(GameBorrowedImages.star), sx, y - 2);
     }
     if (hovered && InputState.mouse_hit_1 == 1) PlayerProfile.difficulty[slot] = i;
     if (PlayerProfile.difficulty[slot] == i) draw_im(UiImages.tick, x, y);

@@ -2,16 +2,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 
 namespace {

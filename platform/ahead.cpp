@@ -4,10 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/image.h"
 #include "platform/picture.h"
 
 namespace {
+
+// Decoded as the loaders load by default: black see-through where the
+// picture has no alpha of its own.
+constexpr bool kMasked = true;
 
 struct Ahead {
   Text path;
@@ -26,7 +31,8 @@ void DecodeAhead(const std::vector<Text>& paths) {
     a.path = path;
     a.pixels = std::async(std::launch::async, [path] {
       std::pair<bool, Pixels> out;
-      out.first = DecodePictureFile(path, out.second);
+      std::vector<uint8_t> bytes;
+      out.first = ReadFileBytes(path, bytes) && DecodePictureBytes(bytes, out.second, kMasked);
       return out;
     });
     started.push_back(std::move(a));
@@ -41,7 +47,8 @@ void DropDecodedAhead() {
   dropped.swap(g_ahead);
 }
 
-bool TakeDecodedAhead(const Text& path, Pixels& px, bool& decoded) {
+bool TakeDecodedAhead(const Text& path, bool masked, Pixels& px, bool& decoded) {
+  if (masked != kMasked) return false;
   std::future<std::pair<bool, Pixels>> pixels;
   {
     std::lock_guard<std::mutex> lock(g_mutex);

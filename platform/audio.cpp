@@ -5,12 +5,15 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
+#include <samplerate.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/file.h"
@@ -92,53 +95,89 @@ float Sample(float v) {
   return std::clamp(v, -kMaxSample, kMaxSample);
 }
 
-// Any SDL sample format to stereo float at the mixer rate, giving exactly the
-// length the input implies. SDL's stream flush (2.26) can drop the last
-// thousand or so frames when it resamples, so the end is pushed through with
-// silence and the output is cut at the resampled input length instead.
-class Converter {
+// Stereo float at a file's rate to the mixer's, continuous however the input
+// arrives: one resampler state runs over the whole sound, so a sound fed a
+// packet at a time gives what it gives resampled in one piece. The output
+// is cut (or, by a frame or so, filled) to the length the input implies, and
+// starts with the input's first frame: no shift. At the mixer rate the
+// samples pass unchanged.
+class Resampler {
  public:
-  Converter() = default;
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  ~Converter() {
-    if (stream_) SDL_FreeAudioStream(stream_);
+  Resampler() = default;
+  Resampler(const Resampler&) = delete;
+  Resampler& operator=(const Resampler&) = delete;
+  ~Resampler() {
+    if (state_) src_delete(state_);
   }
 
-  bool Open(SDL_AudioFormat format, int channels, int rate) {
-    if (channels < 1 || channels > 8 || rate < kMinRate || rate > kMaxRate) return false;
-    stream_ = SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS, 2, kRate);
-    if (!stream_) return false;
-    in_frame_bytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
-    silence_ = (format == AUDIO_U8) ? 0x80 : 0x00;
+  // Starts over at rate, forgetting what was held.
+  bool Open(int rate) {
+    if (rate < kMinRate || rate > kMaxRate) return false;
     rate_ = rate;
-    return in_frame_bytes_ > 0;
+    finished_ = false;
+    in_frames_ = out_frames_ = limit_ = 0;
+    in_.clear();
+    in_pos_ = 0;
+    if (rate == kRate) return true;
+    if (state_) return src_reset(state_) == 0;
+    int error = 0;
+    state_ = src_new(kConverter, 2, &error);
+    return state_ != nullptr;
   }
 
-  bool Put(const void* data, int bytes) {
-    in_frames_ += bytes / in_frame_bytes_;
-    return SDL_AudioStreamPut(stream_, data, bytes) == 0;
+  int Rate() const { return rate_; }
+
+  void Put(const float* in, int frames) {
+    if (frames <= 0 || finished_) return;
+    if (in_pos_ > 0 && in_pos_ * 2 >= in_.size()) {  // keep the queue short
+      in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(in_pos_));
+      in_pos_ = 0;
+    }
+    in_.insert(in_.end(), in, in + 2 * static_cast<size_t>(frames));
+    in_frames_ += frames;
   }
 
   // No more input: what is held back comes out, up to the input's length.
-  // Silence goes in only until the output covers that length, so the
-  // padding stays in proportion to what was converted.
   void Finish() {
     if (finished_) return;
     finished_ = true;
-    limit_ = OutFrames(in_frames_, rate_);
-    static const uint8_t kZeros[4096] = {};
-    uint8_t u8_silence[4096];
-    const uint8_t* pad = kZeros;
-    if (silence_ != 0) {
-      std::memset(u8_silence, silence_, sizeof u8_silence);
-      pad = u8_silence;
+    limit_ = std::max(OutFrames(in_frames_, rate_), out_frames_);
+  }
+
+  // True once everything the input implies has come out.
+  bool Done() const { return finished_ && out_frames_ >= limit_; }
+
+  // Up to frames stereo frames; fewer when more input is needed or all is out.
+  int Get(float* out, int frames) {
+    if (finished_) frames = static_cast<int>(std::min<int64_t>(frames, limit_ - out_frames_));
+    int done = 0;
+    if (rate_ == kRate) {
+      done = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(frames, 0)), Pending()));
+      std::copy_n(in_.data() + in_pos_, 2 * static_cast<size_t>(done), out);
+      in_pos_ += 2 * static_cast<size_t>(done);
+    } else {
+      while (done < frames) {
+        static const float kNothing[2] = {0.0f, 0.0f};
+        SRC_DATA d{};
+        d.data_in = Pending() ? in_.data() + in_pos_ : kNothing;
+        d.input_frames = static_cast<long>(Pending());
+        d.data_out = out + 2 * done;
+        d.output_frames = frames - done;
+        d.src_ratio = static_cast<double>(kRate) / rate_;
+        d.end_of_input = finished_ ? 1 : 0;
+        if (src_process(state_, &d) != 0) break;
+        in_pos_ += 2 * static_cast<size_t>(d.input_frames_used);
+        done += static_cast<int>(d.output_frames_gen);
+        if (d.input_frames_used == 0 && d.output_frames_gen == 0) break;
+      }
+      // The filter's tail may fall a frame short of the implied length.
+      if (finished_ && done < frames && Pending() == 0) {
+        std::fill(out + 2 * done, out + 2 * frames, 0.0f);
+        done = frames;
+      }
     }
-    const int chunk = static_cast<int>(sizeof kZeros) / in_frame_bytes_ * in_frame_bytes_;
-    for (int64_t left = int64_t{kPadFrames} * in_frame_bytes_; left > 0 && Produced() < limit_; left -= chunk) {
-      if (SDL_AudioStreamPut(stream_, pad, chunk) != 0) break;
-    }
-    SDL_AudioStreamFlush(stream_);
+    out_frames_ += done;
+    return done;
   }
 
   // Frames at the mixer rate that in frames at rate give.
@@ -148,36 +187,65 @@ class Converter {
     return out < 1e15 ? static_cast<int64_t>(std::llround(out)) : int64_t{1000000000000000};
   }
 
-  int Available() {
-    int64_t n = SDL_AudioStreamAvailable(stream_) / kFrameBytes;
-    if (finished_) n = std::min(n, limit_ - out_frames_);
-    return static_cast<int>(std::max<int64_t>(0, n));
+ private:
+  // libsamplerate's middle quality: 97 dB, flat to 90 % of the band; a
+  // stream costs the mixer about half a percent of a core.
+  static constexpr int kConverter = SRC_SINC_MEDIUM_QUALITY;
+
+  size_t Pending() const { return (in_.size() - in_pos_) / 2; }
+
+  SRC_STATE* state_ = nullptr;
+  int rate_ = kRate;
+  bool finished_ = false;
+  int64_t in_frames_ = 0, out_frames_ = 0, limit_ = 0;
+  std::vector<float> in_;  // stereo input not yet taken by the resampler
+  size_t in_pos_ = 0;
+};
+
+// Where the pages of an Ogg file end. Pages are found as libogg finds them
+// (capture pattern and checksum), and bytes that are no page are skipped;
+// but more of them in a row than two pages of the largest size can hold end
+// the search: from there the file is damaged or carries a foreign tail, and
+// nothing after it is read or decoded, however long it is.
+class OggPageEnd {
+ public:
+  OggPageEnd() { ogg_sync_init(&sync_); }
+  ~OggPageEnd() { ogg_sync_clear(&sync_); }
+  OggPageEnd(const OggPageEnd&) = delete;
+  OggPageEnd& operator=(const OggPageEnd&) = delete;
+
+  // The next bytes of the file; false once the search has ended.
+  bool Take(const uint8_t* data, size_t n) {
+    char* buf = ogg_sync_buffer(&sync_, static_cast<long>(n));
+    if (!buf) return false;
+    std::memcpy(buf, data, n);
+    ogg_sync_wrote(&sync_, static_cast<long>(n));
+    ogg_page page;
+    for (long r; (r = ogg_sync_pageseek(&sync_, &page)) != 0;) {
+      if (r > 0) {
+        at_ += static_cast<size_t>(r);
+        end_ = at_;
+        junk_ = 0;
+      } else {
+        at_ += static_cast<size_t>(-r);
+        junk_ += static_cast<size_t>(-r);
+        if (junk_ > kMostJunk) return false;
+      }
+    }
+    return true;
   }
 
-  int Get(float* out, int frames) {
-    frames = std::min(frames, Available());
-    if (frames <= 0) return 0;
-    int got = SDL_AudioStreamGet(stream_, out, frames * kFrameBytes);
-    if (got <= 0) return 0;
-    out_frames_ += got / kFrameBytes;
-    return got / kFrameBytes;
-  }
+  // One past the last whole page found.
+  size_t End() const { return end_; }
 
  private:
-  // At most this much silence: well past the resampler's hold-back.
-  static constexpr int kPadFrames = 8192;
+  static constexpr size_t kMostJunk = 2 * 65307;
 
-  int64_t Produced() { return out_frames_ + SDL_AudioStreamAvailable(stream_) / kFrameBytes; }
-
-  SDL_AudioStream* stream_ = nullptr;
-  int in_frame_bytes_ = 0;
-  uint8_t silence_ = 0;
-  int rate_ = 0;
-  bool finished_ = false;
-  int64_t in_frames_ = 0;
-  int64_t out_frames_ = 0;
-  int64_t limit_ = 0;
+  ogg_sync_state sync_;
+  size_t at_ = 0, end_ = 0, junk_ = 0;
 };
+
+std::atomic<int64_t> g_ogg_bytes_read{0};
 
 class OggDecoder {
  public:
@@ -199,36 +267,48 @@ class OggDecoder {
     if (!OpenFile()) return false;  // a failed open leaves nothing open
     open_ = true;
     ++g_open_decoders;
-    vorbis_info* info = ov_info(&vf_, -1);
-    if (!info || info->channels < 1 || info->rate < kMinRate || info->rate > kMaxRate) return false;
-    channels_ = info->channels;
-    rate_ = static_cast<int>(info->rate);
+    // Every link of a chained file plays at its own rate.
+    const long links = ov_streams(&vf_);
+    if (links < 1) return false;
+    for (long i = 0; i < links; ++i) {
+      vorbis_info* info = ov_info(&vf_, static_cast<int>(i));
+      if (!info || info->channels < 1 || info->rate < kMinRate || info->rate > kMaxRate) return false;
+      const ogg_int64_t total = ov_pcm_total(&vf_, static_cast<int>(i));
+      if (total < 0) {
+        seconds_ = -1;
+      } else {
+        if (seconds_ >= 0) seconds_ += static_cast<double>(total) / info->rate;
+        stated_ += Resampler::OutFrames(total, static_cast<int>(info->rate));
+      }
+    }
+    // libvorbisfile 1.3.7 leaves a chained file at its last link after
+    // opening it: back to the start, or the links before would be skipped.
+    if (links > 1 && ov_raw_seek(&vf_, 0) != 0) return false;
     interleaved_.resize(2 * kReadFrames);
-    return conv_.Open(AUDIO_F32SYS, 2, rate_);
+    return rs_.Open(static_cast<int>(ov_info(&vf_, 0)->rate));
   }
 
   // Seconds of audio in the file, or -1 when unknown.
-  double Seconds() {
-    ogg_int64_t total = ov_pcm_total(&vf_, -1);
-    return total < 0 ? -1.0 : static_cast<double>(total) / rate_;
-  }
-  int64_t SourceFrames() { return std::max<ogg_int64_t>(0, ov_pcm_total(&vf_, -1)); }
-  int Rate() const { return rate_; }
+  double Seconds() const { return seconds_; }
+  // The length the file states, at the mixer rate.
+  int64_t StatedFrames() const { return stated_; }
 
   // Fills up to frames stereo frames; fewer means the sound has ended.
   int Read(float* out, int frames, bool loop) {
     int done = 0;
     while (done < frames) {
-      if (conv_.Available() > 0) {
-        int got = conv_.Get(out + 2 * done, frames - done);
-        if (got <= 0) break;
-        done += got;
+      done += rs_.Get(out + 2 * done, frames - done);
+      if (done == frames) break;
+      if (rs_.Done()) {
+        // The next link changes the rate: its first packet waits in interleaved_.
+        if (next_rate_ == 0 || !rs_.Open(next_rate_)) break;
+        next_rate_ = 0;
+        rs_.Put(interleaved_.data(), held_);
         continue;
       }
-      if (ended_) break;
-      if (!Feed(loop)) {
-        conv_.Finish();
+      if (ended_ || !Feed(loop)) {
         ended_ = true;
+        rs_.Finish();
       }
     }
     return done;
@@ -249,33 +329,41 @@ class OggDecoder {
     return ov_open_callbacks(&reader_, &vf_, nullptr, 0, kMemCallbacks) == 0;
   }
 
-  // Decodes one packet's worth into the converter; false at the end.
+  // Decodes one packet's worth into the resampler; false at the end.
   bool Feed(bool loop) {
     float** pcm = nullptr;
-    int bitstream = 0;
-    long n = ov_read_float(&vf_, &pcm, kReadFrames, &bitstream);
+    int link = 0;
+    long n = ov_read_float(&vf_, &pcm, kReadFrames, &link);
     if (n > 0) {
       errors_ = 0;
-      vorbis_info* info = ov_info(&vf_, bitstream);
-      // A chained file whose next link changes the format is not ours to mix.
-      if (!info || info->channels != channels_ || info->rate != rate_) return false;
+      vorbis_info* info = ov_info(&vf_, link);
+      if (!info || info->channels < 1 || info->rate < kMinRate || info->rate > kMaxRate) return false;
+      const int channels = info->channels;
       produced_ += n;
       for (long i = 0; i < n; ++i) {
         float l, r;
-        if (channels_ == 1) {
+        if (channels == 1) {
           l = r = pcm[0][i];
-        } else if (channels_ == 2) {
+        } else if (channels == 2) {
           l = pcm[0][i];
           r = pcm[1][i];
         } else {
           float sum = 0;
-          for (int c = 0; c < channels_; ++c) sum += pcm[c][i];
-          l = r = sum / channels_;
+          for (int c = 0; c < channels; ++c) sum += pcm[c][i];
+          l = r = sum / channels;
         }
         interleaved_[2 * i] = Sample(l);
         interleaved_[2 * i + 1] = Sample(r);
       }
-      return conv_.Put(interleaved_.data(), static_cast<int>(n) * kFrameBytes);
+      if (info->rate != rs_.Rate()) {
+        // A link at another rate: what the last one holds comes out first.
+        next_rate_ = static_cast<int>(info->rate);
+        held_ = static_cast<int>(n);
+        rs_.Finish();
+      } else {
+        rs_.Put(interleaved_.data(), static_cast<int>(n));
+      }
+      return true;
     }
     if (n == OV_HOLE) return ++errors_ < 64;
     if (n == 0 && loop && produced_ > 0) {
@@ -289,10 +377,12 @@ class OggDecoder {
   MemReader reader_;
   OggVorbis_File vf_{};
   bool open_ = false;
-  Converter conv_;
-  int channels_ = 0;
-  int rate_ = 0;
+  Resampler rs_;
+  double seconds_ = 0;
+  int64_t stated_ = 0;
   bool ended_ = false;
+  int next_rate_ = 0;  // the rate the resampler takes once drained
+  int held_ = 0;       // frames of the next link waiting in interleaved_
   int errors_ = 0;
   long produced_ = 0;  // frames since the last start, so an empty loop cannot spin
   std::vector<float> interleaved_;
@@ -468,27 +558,37 @@ bool StartsWith(const std::vector<uint8_t>& b, const char* magic) {
 }
 
 // Converts a whole buffer of any SDL format to stereo float at the mixer
-// rate, a piece at a time, so that only the result is held whole.
+// rate, a piece at a time, so that only the result is held whole. SDL
+// changes the format and the channels only (sample by sample, so the
+// pieces join exactly); the resampler changes the rate.
 bool ConvertAll(SDL_AudioFormat format, int channels, int rate, const uint8_t* data, int bytes,
                 std::vector<float>& out) {
-  Converter conv;
-  if (!conv.Open(format, channels, rate)) return false;
+  if (channels < 1 || channels > 8) return false;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS, 2, rate) < 0) return false;
+  Resampler rs;
+  if (!rs.Open(rate)) return false;
   const int frame_bytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  if (frame_bytes <= 0) return false;
   out.clear();
-  out.reserve(2 * static_cast<size_t>(Converter::OutFrames(bytes / frame_bytes, rate)));
+  out.reserve(2 * static_cast<size_t>(Resampler::OutFrames(bytes / frame_bytes, rate)) + 2);
   auto drain = [&] {
-    for (int n; (n = conv.Available()) > 0;) {
-      const size_t at = out.size();
-      out.resize(at + 2 * static_cast<size_t>(n));
-      out.resize(at + 2 * static_cast<size_t>(conv.Get(out.data() + at, n)));
-    }
+    float piece[2 * kChunk];
+    for (int n; (n = rs.Get(piece, kChunk)) > 0;) out.insert(out.end(), piece, piece + 2 * n);
   };
-  const int piece = 16384 * frame_bytes;
-  for (int at = 0; at < bytes; at += piece) {
-    if (!conv.Put(data + at, std::min(piece, bytes - at))) return false;
+  const int piece_frames = 16384;
+  std::vector<uint8_t> buf(static_cast<size_t>(piece_frames) * frame_bytes * std::max(1, cvt.len_mult));
+  for (int at = 0; at + frame_bytes <= bytes; at += piece_frames * frame_bytes) {
+    const int len = std::min(piece_frames * frame_bytes, (bytes - at) / frame_bytes * frame_bytes);
+    std::memcpy(buf.data(), data + at, static_cast<size_t>(len));
+    cvt.buf = buf.data();
+    cvt.len = len;
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
+    const int converted = cvt.needed ? cvt.len_cvt : len;
+    rs.Put(reinterpret_cast<const float*>(buf.data()), converted / kFrameBytes);
     drain();
   }
-  conv.Finish();
+  rs.Finish();
   drain();
   return true;
 }
@@ -537,7 +637,7 @@ TSound LoadWav(std::vector<uint8_t>& bytes) {
   // the bound is refused without making it.
   bool ok = len > 0 && len <= static_cast<Uint32>(INT32_MAX) && frame_bytes > 0 && spec.freq >= kMinRate &&
             spec.freq <= kMaxRate &&
-            Converter::OutFrames(len / frame_bytes, spec.freq) <= kMaxDecodedFrames &&
+            Resampler::OutFrames(len / frame_bytes, spec.freq) <= kMaxDecodedFrames &&
             SanitizeFloats(spec.format, buf, len) &&
             ConvertAll(spec.format, spec.channels, spec.freq, buf, static_cast<int>(len), sound->pcm);
   SDL_FreeWAV(buf);
@@ -551,11 +651,13 @@ TSound LoadOgg(std::vector<uint8_t>&& file, bool loop) {
   OggDecoder dec;
   if (!dec.Open(bytes)) return nullptr;
   auto sound = std::make_shared<PlatformSound>();
+  const int64_t stated = dec.StatedFrames();
   // Looping tracks are music, started by a screen within its frame: they
-  // stream whatever their length, so loading one costs no decoding.
-  const int64_t stated = Converter::OutFrames(dec.SourceFrames(), dec.Rate());
+  // stream whatever their length, so loading one costs no decoding beyond
+  // its first samples; a track that gives none is refused.
   if (loop || dec.Seconds() > kStreamSeconds) {
-    // Music: keep the bytes, each channel decodes as it plays.
+    float first[2];
+    if (dec.Read(first, 1, false) != 1) return nullptr;
     sound->ogg = bytes;
     sound->frames = static_cast<int>(std::min<int64_t>(stated, INT32_MAX));
     return sound;
@@ -577,6 +679,37 @@ TSound LoadOgg(std::vector<uint8_t>&& file, bool loop) {
   if (pcm.empty()) return nullptr;
   sound->frames = static_cast<int>(pcm.size() / 2);
   return sound;
+}
+
+// An Ogg file's bytes up to the end of its pages (see OggPageEnd), read a
+// piece at a time: a long damaged tail is never read. Anything else whole,
+// through the file layer. False when the file cannot be read.
+bool ReadSoundFile(const Text& path, std::vector<uint8_t>& out) {
+  const std::filesystem::path file = ResolvePath(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  constexpr size_t kPiece = 65536;
+  out.clear();
+  OggPageEnd pages;
+  bool ogg = false;
+  for (;;) {
+    const size_t at = out.size();
+    out.resize(at + kPiece);
+    in.read(reinterpret_cast<char*>(out.data() + at), static_cast<std::streamsize>(kPiece));
+    const size_t got = static_cast<size_t>(std::max<std::streamsize>(0, in.gcount()));
+    out.resize(at + got);
+    if (at == 0) {
+      ogg = StartsWith(out, "OggS");
+      if (!ogg) return ReadFileBytes(path, out);
+    }
+    g_ogg_bytes_read += static_cast<int64_t>(got);
+    if (got == 0 || !pages.Take(out.data() + at, got) || got < kPiece) break;
+  }
+  out.resize(std::min(out.size(), pages.End()));
+  out.shrink_to_fit();
+  return true;
 }
 
 // Puts sound on channel (a new one when none is given), playing or cued.
@@ -668,7 +801,7 @@ int AudioRate() { return kRate; }
 
 TSound LoadSound(const Text& path, int flags) {
   std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(path, bytes) || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  if (!ReadSoundFile(path, bytes) || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
   TSound sound;
   if (StartsWith(bytes, "OggS")) sound = LoadOgg(std::move(bytes), (flags & 1) != 0);
   else if (StartsWith(bytes, "RIFF")) sound = LoadWav(bytes);
@@ -760,6 +893,8 @@ void MixAudio(int16_t* out, int frames) {
 }
 
 int OpenOggDecoders() { return g_open_decoders; }
+
+int64_t OggBytesRead() { return g_ogg_bytes_read; }
 
 int ActiveVoices() {
   if (!Live()) return 0;

@@ -14,7 +14,10 @@ void CloseAudio();
 int AudioAvailable();
 
 // Ogg Vorbis or WAV, told apart by content; flags 1 loops when played.
-// Nothing when missing or undecodable. Looping Ogg tracks (the music) and
+// Nothing when missing or undecodable (also a track that decodes to no
+// sample). Any rate from 4 kHz to 192 kHz is resampled to the mixer's, in
+// one continuous pass however it is decoded; each link of a chained Ogg
+// file plays at its own rate. Looping Ogg tracks (the music) and
 // any over 10 s stream: their bytes stay in memory and each channel decodes
 // as it plays.
 TSound LoadSound(const Text& path, int flags = 0);
@@ -46,3 +49,6 @@ int AudioRate();
 int ActiveVoices();
 // Ogg decoders open now (each loading sound or streaming channel holds one).
 int OpenOggDecoders();
+// Bytes read from Ogg files so far: a file is read up to the end of its
+// pages, not through a damaged tail.
+int64_t OggBytesRead();

@@ -179,11 +179,15 @@ void BlitRow(BlitOp op, BlitMod mod, const uint32_t* src, uint32_t* dst, int n) 
   if (done < n) BlitRowPortable(op, mod, src + done, dst + done, n - done);
 }
 
-Coverage Measure(const uint32_t* px, int w, int h, int pitch) {
+Coverage Measure(const uint32_t* px, int w, int h, int pitch, uint8_t* solid) {
   Coverage c;
   int x0 = w, y0 = h, x1 = 0, y1 = 0, run_start = 0;
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = px + static_cast<size_t>(y) * pitch;
+    if (solid) {
+      uint8_t* mask = solid + static_cast<size_t>(y) * w;
+      for (int x = 0; x < w; ++x) mask[x] = (row[x] >> 24) >= 128 ? 1 : 0;
+    }
     bool opaque = true;
     for (int x = 0; x < w; ++x) {
       const uint32_t a = row[x] >> 24;

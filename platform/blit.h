@@ -24,8 +24,10 @@ struct Coverage {
   int seen_x0 = 0, seen_y0 = 0, seen_x1 = 0, seen_y1 = 0;
   int opaque_y0 = 0, opaque_y1 = 0;
 };
-// px: w x h pixels whose rows lie pitch pixels apart.
-Coverage Measure(const uint32_t* px, int w, int h, int pitch);
+// px: w x h pixels whose rows lie pitch pixels apart. With a mask of w x h
+// bytes it marks, in the same pass, the pixels of alpha 128 and more: the
+// solid pixels of the overlap test.
+Coverage Measure(const uint32_t* px, int w, int h, int pitch, uint8_t* solid = nullptr);
 
 // One picture's pixels one to one at (x, y) of a back buffer, within its
 // clip (back-buffer pixels; the caller keeps it inside the buffer). Rows and

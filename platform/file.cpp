@@ -1,19 +1,15 @@
 #include "platform/file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/filesys.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +20,6 @@ static std::mutex g_path_mutex;  // the audio thread may open music files
 static fs::path g_program_folder;
 static bool g_program_folder_set = false;
 
-static fs::path ExecutableFolder() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && !exe.empty()) return exe.parent_path();
-  fs::path cwd = fs::current_path(ec);
-  return ec ? fs::path("/") : cwd;
-}
-
 void SetProgramFolder(const fs::path& folder) {
   std::lock_guard<std::mutex> lock(g_path_mutex);
   g_program_folder = folder;
@@ -40,7 +28,7 @@ void SetProgramFolder(const fs::path& folder) {
 
 static fs::path ProgramFolderLocked() {
   if (!g_program_folder_set) {
-    g_program_folder = ExecutableFolder();
+    g_program_folder = filesys::ExecutableFolder();
     g_program_folder_set = true;
   }
   return g_program_folder;
@@ -51,7 +39,13 @@ fs::path ProgramFolder() {
   return ProgramFolderLocked();
 }
 
-Text PathSeparator() { return U"/"; }
+Text PathSeparator() {
+#ifdef _WIN32
+  return U"\\";
+#else
+  return U"/";
+#endif
+}
 
 // ---------------------------------------------------------------------------
 // Case-insensitive path resolution with cached directory listings
@@ -79,58 +73,55 @@ static Text Fold(const Text& t) {
   return out;
 }
 
+bool filesys::RecentAt(const FolderStamp& stamp, int64_t now_sec, int64_t now_nsec) {
+  if (stamp.changed_nsec == 0) return now_sec <= stamp.changed_sec + 2;
+  const int64_t since_ms = (now_sec - stamp.changed_sec) * 1000 + (now_nsec - stamp.changed_nsec) / 1000000;
+  return since_ms < 100;
+}
+
 struct DirListing {
-  struct timespec mtime{};
-  dev_t dev = 0;
-  ino_t ino = 0;
+  filesys::FolderStamp stamp;
   bool readable = false;
-  // Listed within a second or so of the folder's last change: a change made in
-  // the same timestamp tick would not show in the mtime, so list again next time.
+  // Listed so soon after the folder's last change (filesys::Recent) that a
+  // change in the same timestamp tick would not show: list again next time.
   bool racy = true;
   std::vector<std::pair<std::string, Text>> entries;  // name on disk, folded name
 };
 
 // Never destroyed, like the temp list below: paths may be resolved while the process ends.
-static auto& g_dir_cache = *new std::unordered_map<std::string, DirListing>;
+static auto& g_dir_cache = *new std::unordered_map<fs::path::string_type, DirListing>;
 
-static const DirListing* Listing(const std::string& dir) {
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    g_dir_cache.erase(dir);
+static const DirListing* Listing(const fs::path& dir) {
+  filesys::FolderStamp stamp;
+  if (!filesys::StampOf(dir, stamp)) {
+    g_dir_cache.erase(dir.native());
     return nullptr;
   }
-  auto it = g_dir_cache.find(dir);
+  auto it = g_dir_cache.find(dir.native());
   if (it != g_dir_cache.end()) {
     const DirListing& l = it->second;
-    if (l.dev == st.st_dev && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
-        l.mtime.tv_nsec == st.st_mtim.tv_nsec && !l.racy)
-      return &l;
+    if (l.stamp == stamp && !l.racy) return &l;
   }
   if (g_dir_cache.size() > 512) g_dir_cache.clear();
   DirListing l;
-  l.mtime = st.st_mtim;
-  l.dev = st.st_dev;
-  l.ino = st.st_ino;
-  struct timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  l.racy = now.tv_sec <= st.st_mtim.tv_sec + 1;
-  if (DIR* d = opendir(dir.c_str())) {
+  l.stamp = stamp;
+  l.racy = filesys::Recent(stamp);
+  std::vector<std::string> names;
+  if (filesys::List(dir, names)) {
     l.readable = true;
-    while (struct dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      l.entries.emplace_back(name, Fold(DiskNameToText(name)));
+    for (std::string& name : names) {
+      Text folded = Fold(DiskNameToText(name));
+      l.entries.emplace_back(std::move(name), std::move(folded));
     }
-    closedir(d);
     // Sorted, so that of several names differing only in case the same one always wins.
     std::sort(l.entries.begin(), l.entries.end());
   }
-  return &(g_dir_cache[dir] = std::move(l));
+  return &(g_dir_cache[dir.native()] = std::move(l));
 }
 
 static void ForgetListing(const fs::path& dir) {
   std::lock_guard<std::mutex> lock(g_path_mutex);
-  g_dir_cache.erase(dir.string());
+  g_dir_cache.erase(dir.native());
 }
 
 static bool IsSeparator(char32_t c) { return c == U'\\' || c == U'/'; }
@@ -139,13 +130,14 @@ fs::path ResolvePath(const Text& path) {
   std::lock_guard<std::mutex> lock(g_path_mutex);
   size_t i = 0;
   fs::path base;
-  // "C:" is tolerated and means the root; so does a leading separator.
+  // A drive ("C:") starts from its root (on Linux the root); so does a
+  // leading separator.
   if (path.size() >= 2 && path[1] == U':' &&
       ((path[0] >= U'A' && path[0] <= U'Z') || (path[0] >= U'a' && path[0] <= U'z'))) {
     i = 2;
-    base = "/";
+    base = filesys::DriveRoot(static_cast<char>(path[0]));
   } else if (!path.empty() && IsSeparator(path[0])) {
-    base = "/";
+    base = filesys::SeparatorRoot(ProgramFolderLocked());
   } else {
     base = ProgramFolderLocked();
   }
@@ -154,7 +146,7 @@ fs::path ResolvePath(const Text& path) {
   std::vector<std::pair<std::string, bool>> parts;
   auto current = [&] {
     fs::path p = base;
-    for (const auto& part : parts) p /= part.first;
+    for (const auto& part : parts) p /= filesys::FromUtf8(part.first);
     return p;
   };
   while (i <= path.size()) {
@@ -172,7 +164,7 @@ fs::path ResolvePath(const Text& path) {
     const bool on_disk = parts.empty() || parts.back().second;
     const std::string* match = nullptr;
     if (on_disk) {
-      const DirListing* l = Listing(current().string());
+      const DirListing* l = Listing(current());
       if (l && l->readable) {
         for (const auto& e : l->entries)
           if (e.first == wanted) { match = &e.first; break; }
@@ -189,14 +181,36 @@ fs::path ResolvePath(const Text& path) {
   return current();
 }
 
+int PathStaysInside(const Text& path) {
+  if (path.empty() || IsSeparator(path[0])) return 0;
+  if (path.size() >= 2 && path[1] == U':') return 0;  // a drive
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = i;
+    while (j < path.size() && !IsSeparator(path[j])) ++j;
+    const Text comp = path.substr(i, j - i);
+    i = j + 1;
+    // Two dots or more and nothing but blanks besides: a folder up (Windows
+    // drops the dots and blanks at the end of a name).
+    int dots = 0;
+    bool others = false;
+    for (char32_t c : comp) {
+      if (c == U'.') ++dots;
+      else if (c != U' ') others = true;
+    }
+    if (dots >= 2 && !others) return 0;
+  }
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Streams
 
 // Temporary files of writes still open in this process.
 // Never destroyed: a stream may still be dropped while the process ends.
-static std::vector<std::string>& g_open_temps = *new std::vector<std::string>;
+static std::vector<fs::path>& g_open_temps = *new std::vector<fs::path>;
 
-static void ForgetTemp(const std::string& temp) {
+static void ForgetTemp(const fs::path& temp) {
   std::lock_guard<std::mutex> lock(g_path_mutex);
   g_open_temps.erase(std::remove(g_open_temps.begin(), g_open_temps.end(), temp), g_open_temps.end());
 }
@@ -206,22 +220,22 @@ static void ForgetTemp(const std::string& temp) {
 static void RemoveStaleTemps(const fs::path& target) {
   // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "." + string.
   std::string prefix = ".";
-  prefix += target.filename().string();
+  prefix += filesys::ToUtf8(target.filename());
   prefix += ".";
   const fs::path dir = target.parent_path();
-  std::vector<std::string> stale;
+  std::vector<fs::path> stale;
   {
     std::lock_guard<std::mutex> lock(g_path_mutex);
-    const DirListing* l = Listing(dir.string());
+    const DirListing* l = Listing(dir);
     if (!l) return;
     for (const auto& e : l->entries) {
       if (e.first.size() != prefix.size() + 6 || e.first.compare(0, prefix.size(), prefix) != 0) continue;
-      const std::string full = (dir / e.first).string();
+      const fs::path full = dir / filesys::FromUtf8(e.first);
       if (std::find(g_open_temps.begin(), g_open_temps.end(), full) == g_open_temps.end())
         stale.push_back(full);
     }
   }
-  for (const std::string& f : stale) unlink(f.c_str());
+  for (const fs::path& f : stale) filesys::Remove(f);
   if (!stale.empty()) ForgetListing(dir);
 }
 
@@ -233,33 +247,23 @@ struct PlatformStream {
   std::vector<uint8_t> data;
   size_t pos = 0;
   // writing
-  int fd = -1;
-  std::string temp_path;
-  std::string target_path;
+  filesys::TempFile temp;
+  fs::path target_path;
   std::vector<uint8_t> buffer;
   size_t written = 0;
 
   ~PlatformStream() {
     // Dropped without CloseStream: the old file stays as it was.
-    if (writing && fd >= 0) {
-      close(fd);
-      unlink(temp_path.c_str());
+    if (writing && temp.handle != -1) {
+      filesys::Abandon(temp);
+      filesys::Remove(temp.path);
     }
-    if (writing) ForgetTemp(temp_path);
+    if (writing) ForgetTemp(temp.path);
   }
 
   void Flush() {
-    if (fd < 0 || buffer.empty()) return;
-    size_t off = 0;
-    while (off < buffer.size()) {
-      ssize_t n = write(fd, buffer.data() + off, buffer.size() - off);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error = true;
-        break;
-      }
-      off += static_cast<size_t>(n);
-    }
+    if (temp.handle == -1 || buffer.empty()) return;
+    if (!filesys::Write(temp, buffer.data(), buffer.size())) error = true;
     buffer.clear();
   }
 
@@ -277,75 +281,66 @@ struct PlatformStream {
   size_t Left() const { return writing ? 0 : data.size() - pos; }
 };
 
-static bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  out.clear();
-  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-  uint8_t chunk[65536];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
+// The most a data file of a kind can hold, told by the name's ending, for
+// the readers that name no size of their own (the picture, sound and icon
+// decoders).
+static size_t CapOfKind(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  std::string ending = dot == std::string::npos || path.find('/', dot) != std::string::npos ? "" : path.substr(dot);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending == ".ico") return READ_CAP_ICON;
+  if (ending == ".ogg" || ending == ".wav") return READ_CAP_SOUND;
+  return READ_CAP_PICTURE;
+}
+
+// Reads a plain file, at most `cap` bytes of it. Anything else (a folder, a
+// device, a pipe) is refused without waiting on it, and a longer file is cut
+// at the cap: no file can make a reader read without end. Both say so in a
+// line; a missing file says nothing (its reader does).
+static bool ReadWholeFile(const fs::path& path, size_t cap, std::vector<uint8_t>& out) {
+  bool more = false;
+  switch (filesys::ReadUpTo(path, cap, out, more)) {
+    case filesys::ReadResult::Read:
+      break;
+    case filesys::ReadResult::NotPlain:
+      Print(FromUtf8(filesys::ToUtf8(path) + " is not a plain file, not read"));
       return false;
-    }
-    if (n == 0) break;
-    out.insert(out.end(), chunk, chunk + n);
+    case filesys::ReadResult::Missing:
+    case filesys::ReadResult::Folder:
+    case filesys::ReadResult::Failed:
+      return false;
   }
-  close(fd);
+  if (more)
+    Print(FromUtf8(filesys::ToUtf8(path) + " holds more than " + std::to_string(cap) + " bytes; only those are read"));
   return true;
 }
 
-TStream OpenFileRead(const Text& path) {
+TStream OpenFileRead(const Text& path, size_t max_bytes) {
   auto s = std::make_shared<PlatformStream>();
-  if (!ReadWholeFile(ResolvePath(path).string(), s->data)) return nullptr;
+  const fs::path resolved = ResolvePath(path);
+  if (!ReadWholeFile(resolved, max_bytes ? max_bytes : CapOfKind(filesys::ToUtf8(resolved)), s->data)) return nullptr;
   return s;
-}
-
-static mode_t NewFileMode() {
-  static mode_t mode = [] {
-    mode_t mask = umask(022);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
 }
 
 TStream OpenFileWrite(const Text& path) {
   const fs::path target = ResolvePath(path);
-  const std::string target_s = target.string();
-  struct stat st;
-  const bool exists = stat(target_s.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return nullptr;
+  if (filesys::KindOf(target) == filesys::Kind::Folder) return nullptr;
   const fs::path parent = target.parent_path();
-  struct stat pst;
-  if (stat(parent.c_str(), &pst) != 0 || !S_ISDIR(pst.st_mode)) return nullptr;
+  if (filesys::KindOf(parent) != filesys::Kind::Folder) return nullptr;
 
-  std::string temp_name = ".";
-  temp_name += target.filename().string();
-  temp_name += ".XXXXXX";
-  std::string tmpl = (parent / temp_name).string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  // Keep the permissions the replaced file had.
-  fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
+  std::string temp_prefix = ".";
+  temp_prefix += filesys::ToUtf8(target.filename());
+  temp_prefix += ".";
+  filesys::TempFile temp;
+  if (!filesys::CreateTemp(parent, temp_prefix, target, temp)) return nullptr;
 
   auto s = std::make_shared<PlatformStream>();
   s->writing = true;
-  s->fd = fd;
-  s->temp_path = buf.data();
-  s->target_path = target_s;
+  s->temp = temp;
+  s->target_path = target;
   {
     std::lock_guard<std::mutex> lock(g_path_mutex);
-    g_open_temps.push_back(s->temp_path);
+    g_open_temps.push_back(s->temp.path);
   }
   return s;
 }
@@ -353,22 +348,20 @@ TStream OpenFileWrite(const Text& path) {
 void CloseStream(TStream& stream) {
   if (!stream) return;
   PlatformStream& s = *stream;
-  if (s.writing && !s.closed && s.fd >= 0) {
+  if (s.writing && !s.closed && s.temp.handle != -1) {
     s.Flush();
-    if (!s.error && fsync(s.fd) != 0) s.error = true;
-    if (close(s.fd) != 0) s.error = true;
-    s.fd = -1;
-    if (!s.error && rename(s.temp_path.c_str(), s.target_path.c_str()) != 0) s.error = true;
-    ForgetTemp(s.temp_path);
+    if (s.error) filesys::Abandon(s.temp);
+    else if (!filesys::SyncAndClose(s.temp)) s.error = true;
+    if (!s.error && !filesys::Replace(s.temp.path, s.target_path)) s.error = true;
+    ForgetTemp(s.temp.path);
     if (s.error) {
-      unlink(s.temp_path.c_str());
-      Print(FromUtf8("error writing " + s.target_path + ": the old file is kept"));
+      filesys::Remove(s.temp.path);
+      Print(FromUtf8("error writing " + filesys::ToUtf8(s.target_path) + ": the old file is kept"));
     } else {
       // The rename is atomic: after a crash the folder holds the old file or the
       // new one, both whole (the data was synced before the rename).
-      const fs::path parent = fs::path(s.target_path).parent_path();
-      ForgetListing(parent);
-      RemoveStaleTemps(fs::path(s.target_path));
+      ForgetListing(s.target_path.parent_path());
+      RemoveStaleTemps(s.target_path);
     }
   }
   s.closed = true;
@@ -474,8 +467,7 @@ int StreamSize(const TStream& stream) {
 // Folders and whole files
 
 int ReadDir(const Text& path) {
-  struct stat st;
-  return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+  return filesys::KindOf(ResolvePath(path)) == filesys::Kind::Folder ? 1 : 0;
 }
 
 int CreateDir(const Text& path, int recurse) {
@@ -483,9 +475,9 @@ int CreateDir(const Text& path, int recurse) {
   std::vector<fs::path> missing;
   fs::path p = target;
   while (!p.empty()) {
-    struct stat st;
-    if (stat(p.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return 0;
+    const filesys::Kind kind = filesys::KindOf(p);
+    if (kind != filesys::Kind::None) {
+      if (kind != filesys::Kind::Folder) return 0;
       break;
     }
     missing.push_back(p);
@@ -496,19 +488,48 @@ int CreateDir(const Text& path, int recurse) {
   }
   if (!recurse && missing.size() > 1) return 0;
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) return 0;
+    if (!filesys::MakeFolder(*it)) return 0;
     ForgetListing(it->parent_path());
   }
   return ReadDir(path);
 }
 
-int FileExists(const Text& path) {
-  struct stat st;
-  return stat(ResolvePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
+// Copies of one save file kept aside at most; past them the file is left in place.
+constexpr int kKeptAsideCopies = 99;
+
+Text KeepAside(const Text& path) {
+  const fs::path from = ResolvePath(path);
+  const filesys::Kind kind = filesys::KindOfLink(from);
+  if (kind == filesys::Kind::None || kind == filesys::Kind::Folder) return Text();
+  for (int n = 1; n <= kKeptAsideCopies; ++n) {
+    fs::path to = from;
+    to += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+    // A second name first, then the old one goes: a copy kept aside before
+    // is never replaced.
+    const filesys::LinkResult linked = filesys::HardLink(from, to);
+    if (linked == filesys::LinkResult::Made) {
+      filesys::Remove(from);
+    } else if (linked == filesys::LinkResult::Taken) {
+      continue;
+    } else {
+      // No hard links here (or not for this file): a rename, to a name that
+      // is free.
+      if (filesys::KindOfLink(to) != filesys::Kind::None) continue;
+      if (!filesys::Replace(from, to)) return Text();
+    }
+    ForgetListing(from.parent_path());
+    return FromUtf8(filesys::ToUtf8(to));
+  }
+  return Text();
 }
 
-bool ReadFileBytes(const Text& path, std::vector<uint8_t>& out) {
-  return ReadWholeFile(ResolvePath(path).string(), out);
+int FileExists(const Text& path) {
+  return filesys::KindOf(ResolvePath(path)) == filesys::Kind::File ? 1 : 0;
+}
+
+bool ReadFileBytes(const Text& path, std::vector<uint8_t>& out, size_t max_bytes) {
+  const fs::path resolved = ResolvePath(path);
+  return ReadWholeFile(resolved, max_bytes ? max_bytes : CapOfKind(filesys::ToUtf8(resolved)), out);
 }
 
 // ---------------------------------------------------------------------------

@@ -275,6 +275,14 @@ void OutputSize(int& w, int& h) {
   if (g_dd.window) SDL_GetWindowSizeInPixels(g_dd.window, &w, &h);
 }
 
+// Where the back buffer shows in a drawable of out_w x out_h pixels (SDL's
+// idea of the window): letterboxed in the part of it the window really has,
+// which is all of it unless the window system left the window smaller.
+SDL_Rect ShownRect(int out_w, int out_h) {
+  const WindowArea real = RealWindowArea();
+  return LetterboxRect(std::min(out_w, real.pixels_w), std::min(out_h, real.pixels_h));
+}
+
 int BytesForDepth(int depth) { return depth > 0 ? (depth + 7) / 8 : 0; }
 
 void ResetViewToBackBuffer() {
@@ -315,37 +323,46 @@ bool PlatformInitVideo() {
   return true;
 }
 
-void WindowToBackBuffer(int wx, int wy, int& bx, int& by) {
-  bx = wx;
-  by = wy;
+void WindowToBackBuffer(double wx, double wy, int& bx, int& by) {
+  bx = static_cast<int>(std::floor(wx));
+  by = static_cast<int>(std::floor(wy));
   if (!g_dd.window || g_dd.width <= 0 || g_dd.height <= 0) return;
-  int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
-  SDL_GetWindowSize(g_dd.window, &win_w, &win_h);
+  const WindowArea real = RealWindowArea();
+  int out_w = 0, out_h = 0;
   OutputSize(out_w, out_h);
-  if (win_w <= 0 || win_h <= 0) return;
-  const SDL_Rect r = LetterboxRect(out_w, out_h);
+  if (real.points_w <= 0 || real.points_h <= 0) return;
+  const SDL_Rect r = ShownRect(out_w, out_h);
   if (r.w <= 0 || r.h <= 0) return;
   // Window points -> drawable pixels -> back-buffer pixels.
-  const double px = wx * static_cast<double>(out_w) / win_w;
-  const double py = wy * static_cast<double>(out_h) / win_h;
+  const double px = wx * real.pixels_w / real.points_w;
+  const double py = wy * real.pixels_h / real.points_h;
   bx = static_cast<int>(std::floor((px - r.x) * g_dd.width / r.w));
   by = static_cast<int>(std::floor((py - r.y) * g_dd.height / r.h));
 }
 
-void BackBufferToWindow(int bx, int by, int& wx, int& wy) {
-  wx = bx;
-  wy = by;
+void WindowToBackBuffer(int wx, int wy, int& bx, int& by) { WindowToBackBuffer(double(wx), double(wy), bx, by); }
+
+void BackBufferToWindow(int bx, int by, double& wx, double& wy) {
+  // The middle of the back-buffer pixel, so the way back lands on it.
+  wx = bx + 0.5;
+  wy = by + 0.5;
   if (!g_dd.window || g_dd.width <= 0 || g_dd.height <= 0) return;
-  int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
-  SDL_GetWindowSize(g_dd.window, &win_w, &win_h);
+  const WindowArea real = RealWindowArea();
+  int out_w = 0, out_h = 0;
   OutputSize(out_w, out_h);
-  if (out_w <= 0 || out_h <= 0) return;
-  const SDL_Rect r = LetterboxRect(out_w, out_h);
-  // Aim at the middle of the back-buffer pixel so the round trip is exact.
+  if (real.pixels_w <= 0 || real.pixels_h <= 0) return;
+  const SDL_Rect r = ShownRect(out_w, out_h);
   const double px = r.x + (bx + 0.5) * r.w / g_dd.width;
   const double py = r.y + (by + 0.5) * r.h / g_dd.height;
-  wx = static_cast<int>(std::floor(px * win_w / out_w));
-  wy = static_cast<int>(std::floor(py * win_h / out_h));
+  wx = px * real.points_w / real.pixels_w;
+  wy = py * real.points_h / real.pixels_h;
+}
+
+void BackBufferToWindow(int bx, int by, int& wx, int& wy) {
+  double x, y;
+  BackBufferToWindow(bx, by, x, y);
+  wx = static_cast<int>(std::floor(x));
+  wy = static_cast<int>(std::floor(y));
 }
 
 Uint32 IgnoreFocusUntil() { return g_dd.ignore_focus_until; }
@@ -434,6 +451,7 @@ int OpenGraphics(int width, int height, int depth, int hertz, int flags) {
 
   // Our own reopen moves the focus about; input drops those events.
   g_dd.ignore_focus_until = SDL_GetTicks() + 500;
+  RefreshWindowArea();
   return 1;
 }
 
@@ -542,7 +560,7 @@ namespace {
 void ShowSoftwareFrame() {
   SDL_Surface* shown = SDL_GetWindowSurface(g_dd.window);
   if (!shown || !g_dd.frame) return;
-  const SDL_Rect dst = LetterboxRect(shown->w, shown->h);
+  const SDL_Rect dst = ShownRect(shown->w, shown->h);
   if (dst.w == g_dd.frame->w && dst.h == g_dd.frame->h) {
     if (dst.x > 0 || dst.y > 0 || dst.w < shown->w || dst.h < shown->h)
       SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
@@ -559,10 +577,19 @@ void ShowSoftwareFrame() {
   SDL_UpdateWindowSurface(g_dd.window);
 }
 
+// OpenGL counts the drawable's rows from its bottom edge, at the height the
+// window really has: SDL, placing by its own idea of that height, puts a
+// rectangle too low by the difference.
+bool RowsFromTheBottom() {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(g_dd.renderer, &info) == 0 && info.name && SDL_strncmp(info.name, "opengl", 6) == 0;
+}
+
 }  // namespace
 
 void Flip(int sync) {
   if (!g_dd.renderer || g_skip_drawing) return;
+  RefreshWindowArea();
   if (g_dd.software) {
     ShowSoftwareFrame();
     return;
@@ -575,7 +602,9 @@ void Flip(int sync) {
     SDL_SetRenderTarget(g_dd.renderer, nullptr);
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(g_dd.renderer, &out_w, &out_h) != 0) OutputSize(out_w, out_h);
-    const SDL_Rect dst = LetterboxRect(out_w, out_h);
+    SDL_Rect dst = ShownRect(out_w, out_h);
+    const int missing_rows = out_h - std::min(out_h, RealWindowArea().pixels_h);
+    if (missing_rows > 0 && RowsFromTheBottom()) dst.y += missing_rows;
     if (dst.x > 0 || dst.y > 0 || dst.w < out_w || dst.h < out_h) {  // black bars
       SDL_SetRenderDrawColor(g_dd.renderer, 0, 0, 0, 255);
       SDL_RenderClear(g_dd.renderer);

@@ -4,5 +4,6 @@
 #include <vector>
 #include "platform/image.h"
 
-// The first image of an .ico file as pixels (PNG, 32-bit or 24-bit BMP entry).
+// The first image of an .ico file as pixels: a PNG entry, or a BMP entry of
+// any depth (1, 4, 8, 16, 24 or 32 bits) with its AND mask.
 bool DecodeIconBytes(const std::vector<uint8_t>& bytes, Pixels& out);

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -31,9 +32,18 @@ bool SizeOk(uint32_t w, uint32_t h) {
          static_cast<uint64_t>(w) * h <= kMaxPixels;
 }
 
-uint32_t Pack(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
-         (static_cast<uint32_t>(g) << 8) | b;
+// Pictures are held as 0xAARRGGBB words. The decoders write those words
+// straight into the picture's own pixels, in the byte order of this
+// machine, and make black transparent in the same pass when asked.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// Pure black, in a picture without an alpha channel, is the see-through
+// colour. Written without a branch, so it runs at the speed of memory.
+void MaskBlack(uint32_t* px, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = px[i];
+    px[i] = (p & 0x00FFFFFFu) != 0 ? p : 0;
+  }
 }
 
 // ---- PNG ---------------------------------------------------------------
@@ -41,10 +51,9 @@ uint32_t Pack(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 struct PngJob {
   const uint8_t* data = nullptr;
   size_t size = 0, pos = 0;
-  std::vector<uint8_t> buffer;  // RGBA bytes
+  bool mask = false;
+  Pixels* out = nullptr;
   std::vector<png_bytep> rows;
-  png_uint_32 width = 0, height = 0;
-  bool has_alpha = false;
 };
 
 void PngRead(png_structp png, png_bytep out, png_size_t n) {
@@ -65,32 +74,56 @@ bool RunPng(png_structp png, png_infop info, PngJob* job) {
   png_set_read_fn(png, job, PngRead);
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
   int depth = 0, color = 0;
-  png_get_IHDR(png, info, &job->width, &job->height, &depth, &color, nullptr, nullptr, nullptr);
-  if (!SizeOk(job->width, job->height)) return false;
+  png_get_IHDR(png, info, &width, &height, &depth, &color, nullptr, nullptr, nullptr);
+  if (!SizeOk(width, height)) return false;
   const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-  job->has_alpha = (color & PNG_COLOR_MASK_ALPHA) != 0 || trns;
+  const bool has_alpha = (color & PNG_COLOR_MASK_ALPHA) != 0 || trns;
 
   if (depth == 16) png_set_strip_16(png);
   if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (trns) png_set_tRNS_to_alpha(png);
   if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-  if (!job->has_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  // B, G, R, A in memory is 0xAARRGGBB on a little-endian machine.
+  if constexpr (kLittleEndian) {
+    png_set_bgr(png);
+    if (!has_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  } else {
+    if (!has_alpha) png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
+    else png_set_swap_alpha(png);
+  }
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<size_t>(job->width) * 4) return false;
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) return false;
 
-  job->buffer.resize(static_cast<size_t>(job->width) * job->height * 4);
-  job->rows.resize(job->height);
-  for (png_uint_32 y = 0; y < job->height; ++y)
-    job->rows[y] = job->buffer.data() + static_cast<size_t>(y) * job->width * 4;
-  png_read_image(png, job->rows.data());
+  Pixels& out = *job->out;
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  out.has_alpha = has_alpha;
+  out.rgba.resize(static_cast<size_t>(width) * height);
+  const bool mask = job->mask && !has_alpha;
+  if (passes == 1) {
+    // Each row masked as soon as libpng has written it, while in the cache.
+    for (png_uint_32 y = 0; y < height; ++y) {
+      uint32_t* row = out.rgba.data() + static_cast<size_t>(y) * width;
+      png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+      if (mask) MaskBlack(row, width);
+    }
+  } else {
+    // Interlaced rows are whole only after the last pass.
+    job->rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+      job->rows[y] = reinterpret_cast<png_bytep>(out.rgba.data() + static_cast<size_t>(y) * width);
+    png_read_image(png, job->rows.data());
+    if (mask) MaskBlack(out.rgba.data(), out.rgba.size());
+  }
   png_read_end(png, nullptr);
   return true;
 }
 
-bool DecodePng(const std::vector<uint8_t>& bytes, Pixels& out) {
+bool DecodePng(const std::vector<uint8_t>& bytes, bool mask, Pixels& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -101,20 +134,11 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Pixels& out) {
   auto job = std::make_unique<PngJob>();
   job->data = bytes.data();
   job->size = bytes.size();
+  job->mask = mask;
+  job->out = &out;
   const bool ok = RunPng(png, info, job.get());
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!ok) return false;
-
-  out.width = static_cast<int>(job->width);
-  out.height = static_cast<int>(job->height);
-  out.has_alpha = job->has_alpha;
-  out.rgba.resize(static_cast<size_t>(out.width) * out.height);
-  const uint8_t* s = job->buffer.data();
-  for (uint32_t& p : out.rgba) {
-    p = Pack(s[0], s[1], s[2], s[3]);
-    s += 4;
-  }
-  return true;
+  return ok;
 }
 
 // ---- JPEG --------------------------------------------------------------
@@ -133,8 +157,9 @@ struct JpegJob {
   std::jmp_buf jump{};
   bool created = false;
   bool damaged = false;
-  std::vector<uint8_t> buffer;  // RGB bytes
-  uint32_t width = 0, height = 0;
+  bool mask = false;
+  Pixels* out = nullptr;
+  std::vector<JSAMPLE> cmyk;  // rows of ink, for CMYK and YCCK pictures
 };
 
 // A libjpeg error must not end the process: jump back to the decoder.
@@ -177,51 +202,81 @@ void JpegProgress(j_common_ptr c) {
 
 void JpegOutput(j_common_ptr) {}
 
+// a * b / 255, rounded.
+inline uint32_t Ink(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
+
+// CMYK as libjpeg gives it (it turns YCCK into CMYK itself) to colours.
+// Pictures with an Adobe marker hold their inks inverted, as the editors
+// that write them do: 255 is no ink. Without one, 255 is full ink.
+void CmykToPixels(const JSAMPLE* ink, uint32_t* px, size_t n, bool inverted) {
+  for (size_t i = 0; i < n; ++i, ink += 4) {
+    uint32_t c = ink[0], m = ink[1], y = ink[2], k = ink[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    px[i] = 0xFF000000u | (Ink(c, k) << 16) | (Ink(m, k) << 8) | Ink(y, k);
+  }
+}
+
 bool RunJpeg(JpegJob* job, const std::vector<uint8_t>& bytes) {
   if (setjmp(job->jump)) return false;
-  jpeg_create_decompress(&job->cinfo);
+  jpeg_decompress_struct& cinfo = job->cinfo;
+  jpeg_create_decompress(&cinfo);
   job->created = true;
   job->progress.progress_monitor = JpegProgress;
-  job->cinfo.progress = &job->progress;  // after the create, which clears it
-  jpeg_mem_src(&job->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) return false;
-  if (!SizeOk(job->cinfo.image_width, job->cinfo.image_height)) return false;
-  job->cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&job->cinfo);
-  if (job->cinfo.output_components != 3) return false;
-  job->width = job->cinfo.output_width;
-  job->height = job->cinfo.output_height;
-  if (!SizeOk(job->width, job->height)) return false;
-  job->buffer.resize(static_cast<size_t>(job->width) * job->height * 3);
-  while (job->cinfo.output_scanline < job->height) {
-    JSAMPROW row = job->buffer.data() + static_cast<size_t>(job->cinfo.output_scanline) * job->width * 3;
-    if (jpeg_read_scanlines(&job->cinfo, &row, 1) != 1) return false;
+  cinfo.progress = &job->progress;  // after the create, which clears it
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  if (!SizeOk(cinfo.image_width, cinfo.image_height)) return false;
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  // Colour pictures come out as 0xAARRGGBB words (alpha 255).
+  cinfo.out_color_space = cmyk ? JCS_CMYK : kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 4) return false;
+  const uint32_t width = cinfo.output_width, height = cinfo.output_height;
+  if (!SizeOk(width, height)) return false;
+  Pixels& out = *job->out;
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  out.has_alpha = false;
+  out.rgba.resize(static_cast<size_t>(width) * height);
+  // A few rows a call, each finished (inks, mask) while in the cache.
+  constexpr int kRows = 16;
+  if (cmyk) job->cmyk.resize(static_cast<size_t>(width) * 4 * kRows);
+  JSAMPROW rows[kRows];
+  while (cinfo.output_scanline < height) {
+    const uint32_t first = cinfo.output_scanline;
+    const int want = static_cast<int>(std::min<uint32_t>(kRows, height - first));
+    for (int r = 0; r < want; ++r) {
+      rows[r] = cmyk ? job->cmyk.data() + static_cast<size_t>(r) * width * 4
+                     : reinterpret_cast<JSAMPROW>(out.rgba.data() + static_cast<size_t>(first + r) * width);
+    }
+    const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(want));
+    if (got == 0) return false;
+    uint32_t* px = out.rgba.data() + static_cast<size_t>(first) * width;
+    const size_t n = static_cast<size_t>(got) * width;
+    if (cmyk) CmykToPixels(job->cmyk.data(), px, n, cinfo.saw_Adobe_marker != 0);
+    if (job->mask) MaskBlack(px, n);
   }
-  jpeg_finish_decompress(&job->cinfo);
+  jpeg_finish_decompress(&cinfo);
   return !job->damaged;
 }
 
-bool DecodeJpeg(const std::vector<uint8_t>& bytes, Pixels& out) {
+bool DecodeJpeg(const std::vector<uint8_t>& bytes, bool mask, Pixels& out) {
   auto job = std::make_unique<JpegJob>();
   job->cinfo.err = jpeg_std_error(&job->err);
   job->cinfo.client_data = job.get();
   job->err.error_exit = JpegErrorExit;
   job->err.emit_message = JpegMessage;
   job->err.output_message = JpegOutput;
+  job->mask = mask;
+  job->out = &out;
   const bool ok = RunJpeg(job.get(), bytes);
   if (job->created) jpeg_destroy_decompress(&job->cinfo);
-  if (!ok) return false;
-
-  out.width = static_cast<int>(job->width);
-  out.height = static_cast<int>(job->height);
-  out.has_alpha = false;
-  out.rgba.resize(static_cast<size_t>(out.width) * out.height);
-  const uint8_t* s = job->buffer.data();
-  for (uint32_t& p : out.rgba) {
-    p = Pack(s[0], s[1], s[2], 255);
-    s += 3;
-  }
-  return true;
+  return ok;
 }
 
 bool IsPng(const std::vector<uint8_t>& b) {
@@ -245,16 +300,13 @@ PictureFrame ViewFrame(const PlatformImage& image, int across, int x0, int y0) {
   return f;
 }
 
+// One pass from the file to the pixels a picture keeps.
 bool LoadPixels(const Text& path, int flags, Pixels& px) {
+  const bool masked = (flags & MASKEDIMAGE) != 0;
   bool decoded = false;
-  if (!TakeDecodedAhead(path, px, decoded)) decoded = DecodePictureFile(path, px);
-  if (!decoded) return false;
-  // Pictures without an alpha channel use pure black as their see-through colour.
-  if ((flags & MASKEDIMAGE) && !px.has_alpha) {
-    for (uint32_t& p : px.rgba)
-      if ((p & 0x00FFFFFFu) == 0) p = 0;
-  }
-  return true;
+  if (TakeDecodedAhead(path, masked, px, decoded)) return decoded;
+  std::vector<uint8_t> bytes;
+  return ReadFileBytes(path, bytes) && DecodePictureBytes(bytes, px, masked);
 }
 
 TImage MakeImage(Pixels& px, int cell_w, int cell_h, int first, int count, int flags) {
@@ -290,22 +342,19 @@ TImage MakeImage(Pixels& px, int cell_w, int cell_h, int first, int count, int f
 const std::vector<uint8_t>& SolidMask(const PlatformImage& image, PictureFrame& f) {
   if (f.solid.empty()) {
     f.solid.resize(static_cast<size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; ++y) {
-      const uint32_t* row = f.px + static_cast<size_t>(y) * f.pitch;
-      uint8_t* out = f.solid.data() + static_cast<size_t>(y) * image.width;
-      for (int x = 0; x < image.width; ++x) out[x] = (row[x] >> 24) >= 128 ? 1 : 0;
-    }
+    Measure(f.px, image.width, image.height, f.pitch, f.solid.data());
   }
   return f.solid;
 }
 
 }  // namespace
 
-bool DecodePictureBytes(const std::vector<uint8_t>& bytes, Pixels& out) {
+bool DecodePictureBytes(const std::vector<uint8_t>& bytes, Pixels& out, bool mask_black) {
+  // out is left as it was when the picture cannot be decoded.
   Pixels px;
   bool ok = false;
-  if (IsPng(bytes)) ok = DecodePng(bytes, px);
-  else if (IsJpeg(bytes)) ok = DecodeJpeg(bytes, px);
+  if (IsPng(bytes)) ok = DecodePng(bytes, mask_black, px);
+  else if (IsJpeg(bytes)) ok = DecodeJpeg(bytes, mask_black, px);
   if (ok) out = std::move(px);
   return ok;
 }

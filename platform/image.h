@@ -14,7 +14,8 @@ constexpr int MASKEDIMAGE = 2, FILTEREDIMAGE = 4;
 TImage LoadImage(const Text& path, int flags = -1);
 TImage LoadAnimImage(const Text& path, int cell_w, int cell_h, int first, int count, int flags = -1);
 // Starts decoding these picture files side by side; a later LoadImage or
-// LoadAnimImage of the same path (as written here) takes their pixels,
+// LoadAnimImage of the same path (as written here, black masked as flags -1
+// ask) takes their pixels,
 // waiting for them if need be, instead of decoding the file again.
 void DecodeAhead(const std::vector<Text>& paths);
 // Drops what was decoded ahead and never taken.
@@ -38,4 +39,6 @@ struct Pixels {
   std::vector<uint32_t> rgba;  // 0xAARRGGBB
 };
 bool DecodePictureFile(const Text& path, Pixels& out);
-bool DecodePictureBytes(const std::vector<uint8_t>& bytes, Pixels& out);
+// mask_black makes black transparent in a picture without an alpha channel,
+// as LoadImage's masked flag does, in the same pass.
+bool DecodePictureBytes(const std::vector<uint8_t>& bytes, Pixels& out, bool mask_black = false);

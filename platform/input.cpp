@@ -7,20 +7,16 @@
 #include "platform/text.h"
 #include "platform/video.h"
 
-void PlatformSetHints() {
-  // SIGINT and SIGTERM end the process as usual instead of becoming a quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Closing the window is a request the game answers with its quit dialog.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-}
-
 namespace {
 
-// Set before anything can start SDL, whichever part of the platform does it first.
-const bool g_hints_set = (PlatformSetHints(), true);
-
 struct InputData {
-  int mouse_x = 0, mouse_y = 0;
+  // Where the pointer is in the window, in window points: mapped to the back
+  // buffer when read, so that a display change moves it with the picture.
+  double window_x = 0, window_y = 0;
+  // The whole window point MoveMouse warped to: the motion the warp reports
+  // does not replace the finer place MoveMouse keeps.
+  bool warped = false;
+  int warp_x = 0, warp_y = 0;
   int hits[4] = {0, 0, 0, 0};    // by our button number 1..3
   bool down[4] = {false, false, false, false};
   bool held[SDL_NUM_SCANCODES] = {};
@@ -97,12 +93,12 @@ KeyMap MapKey(int vk) {
 
 bool EventsRunning() { return SDL_WasInit(SDL_INIT_EVENTS) != 0; }
 
-void SetMouseFromWindow(int wx, int wy) {
-  int bx = wx, by = wy;
-  WindowToBackBuffer(wx, wy, bx, by);
-  g_in.mouse_x = bx;
-  g_in.mouse_y = by;
+void SetMouseFromWindow(double wx, double wy) {
+  g_in.window_x = wx;
+  g_in.window_y = wy;
 }
+
+void MouseInBackBuffer(int& bx, int& by) { WindowToBackBuffer(g_in.window_x, g_in.window_y, bx, by); }
 
 void QueueText(const char* utf8) {
   for (char32_t c : FromUtf8(utf8)) {
@@ -146,7 +142,9 @@ void HandleEvent(const SDL_Event& e) {
       HandleWindowEvent(e.window);
       break;
     case SDL_MOUSEMOTION:
-      SetMouseFromWindow(e.motion.x, e.motion.y);
+      if (!(g_in.warped && e.motion.x == g_in.warp_x && e.motion.y == g_in.warp_y))
+        SetMouseFromWindow(e.motion.x, e.motion.y);
+      g_in.warped = false;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -209,16 +207,22 @@ void PumpEvents() {
   }
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
+  int x, y;
+  if (TakePointerNews(x, y)) SetMouseFromWindow(x, y);
 }
 
 int MouseX() {
   PumpEvents();
-  return g_in.mouse_x;
+  int bx, by;
+  MouseInBackBuffer(bx, by);
+  return bx;
 }
 
 int MouseY() {
   PumpEvents();
-  return g_in.mouse_y;
+  int bx, by;
+  MouseInBackBuffer(bx, by);
+  return by;
 }
 
 int MouseHit(int button) {
@@ -262,14 +266,15 @@ void FlushKeys() {
 }
 
 void MoveMouse(int x, int y) {
-  g_in.mouse_x = x;
-  g_in.mouse_y = y;
+  double wx, wy;
+  BackBufferToWindow(x, y, wx, wy);
+  SetMouseFromWindow(wx, wy);
   SDL_Window* w = PlatformWindow();
   if (!w) return;
-  int wx = x, wy = y;
-  BackBufferToWindow(x, y, wx, wy);
-  SDL_WarpMouseInWindow(w, wx, wy);
-  // The warp may report a motion event; it lands on (about) the same point.
+  g_in.warped = true;
+  g_in.warp_x = static_cast<int>(wx);
+  g_in.warp_y = static_cast<int>(wy);
+  SDL_WarpMouseInWindow(w, g_in.warp_x, g_in.warp_y);
 }
 
 void ShowMouse() {
@@ -327,10 +332,8 @@ void InjectMouseButton(int button, bool down) {
   e.button.clicks = 1;
   // The press happens where the pointer is; pump first so earlier moves count.
   PumpEvents();
-  int wx = g_in.mouse_x, wy = g_in.mouse_y;
-  BackBufferToWindow(g_in.mouse_x, g_in.mouse_y, wx, wy);
-  e.button.x = wx;
-  e.button.y = wy;
+  e.button.x = static_cast<int>(g_in.window_x);
+  e.button.y = static_cast<int>(g_in.window_y);
   Push(e);
 }
 
@@ -396,5 +399,4 @@ void ResetInput() {
   const bool text_started = g_in.text_started;
   g_in = InputData();
   g_in.text_started = text_started;
-  (void)g_hints_set;
 }

@@ -7,7 +7,9 @@ int MouseY();
 // Presses of button 1 (left) or 2 (right) since the previous call for that button.
 int MouseHit(int button);
 int MouseDown(int button);
-// Windows virtual-key codes: 27 Esc, 13 Enter, 32 Space, 113 F2 ... 118 F7, letters, digits.
+// Windows virtual-key codes: the ones the game reads by name, letters, digits.
+constexpr int KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESC = 27, KEY_SPACE = 32, KEY_F2 = 113, KEY_F3 = 114,
+              KEY_F4 = 115, KEY_F7 = 118;
 int KeyDown(int vk);
 // Next typed character (code 32 and up, 8 Backspace, 13 Enter), 0 when none.
 int GetChar();

@@ -44,9 +44,10 @@ struct PlatformImage {
   ~PlatformImage();  // releases the textures (graphics.cpp)
 };
 
-// The pixels DecodeAhead decoded for this path, once: true when there were
-// some to take (decoded says whether decoding succeeded).
-bool TakeDecodedAhead(const Text& path, Pixels& px, bool& decoded);
+// The pixels DecodeAhead decoded for this path, once, when the load masks
+// black as they were (masked): true when there were some to take (decoded
+// says whether decoding succeeded).
+bool TakeDecodedAhead(const Text& path, bool masked, Pixels& px, bool& decoded);
 
 // The frame's texture on the current renderer, made when missing; nullptr
 // when no display is open.

@@ -14,6 +14,25 @@ void PlatformSetHints();
 // buffer is letterboxed in a larger window).
 void WindowToBackBuffer(int wx, int wy, int& bx, int& by);
 void BackBufferToWindow(int bx, int by, int& wx, int& wy);
+// The same in fractions of a window point: the middle of a back-buffer pixel
+// maps back onto that pixel at any scale.
+void WindowToBackBuffer(double wx, double wy, int& bx, int& by);
+void BackBufferToWindow(int bx, int by, double& wx, double& wy);
+// The window's size as the window system has it (see window.cpp), in window
+// points and in drawable pixels.
+struct WindowArea {
+  int points_w = 0, points_h = 0, pixels_w = 0, pixels_h = 0;
+};
+WindowArea RealWindowArea();
+// Asks the window system again; called once a frame and after every display
+// change.
+void RefreshWindowArea();
+// True once after the window moved or changed size under the pointer, with
+// the pointer's new place in the window.
+bool TakePointerNews(int& x, int& y);
+// Tests: pretend the window system keeps the window at w x h pixels with the
+// pointer at that place in it, whatever SDL asked for (0 x 0: stop).
+void PretendWindowSize(int w, int h, int pointer_x = 0, int pointer_y = 0);
 // Focus events that arrive before this SDL tick come from our own display
 // reopen and are not reported to the game.
 Uint32 IgnoreFocusUntil();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "platform/file.h"
 #include "platform/graphics.h"

@@ -1,10 +1,10 @@
 #include "services/button.h"
 
-#include "frame/body.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "platform/graphics.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/settings.h"
-#include "gameplay/match3/pictures.h"
-#include "gameplay/stones/board.h"
-#include "gameplay/stones/pictures.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/images.h"
@@ -16,6 +13,7 @@
 
 EffectPoolRecord EffectPool;
 EffectImagesRecord EffectImages;
+constinit EffectSourcesRecord EffectSources;
 
 namespace {
 
@@ -34,6 +32,9 @@ void jitter(int s) {
   EffectPool.x[s] += EffectPool.vx[s] + Rand(-10, 10) * 0.05f;
   EffectPool.y[s] += EffectPool.vy[s] + Rand(-10, 10) * 0.05f;
 }
+
+// Kinds base .. base + size - 1 make one family.
+constexpr bool in_family(int kind, int base, int size = 10) { return kind >= base && kind < base + size; }
 
 // Picture index k of a family, 1 when over 9.
 int pic_index(int kind, int base) {
@@ -62,7 +63,8 @@ void follow_stone(int s) {
   int player = current_slot();
   if (cell < 1 || cell > STONE_ENTRIES || player == 0) return;
   if (PlayerProfile.stone_type[player][cell] <= 0) return;
-  EffectPool.x[s] = float(PlayerProfile.stone_x[player][cell]) + float(StoneBoard.board_x);
+  const int board_x = EffectSources.stone_board_x ? *EffectSources.stone_board_x : 0;
+  EffectPool.x[s] = float(PlayerProfile.stone_x[player][cell]) + float(board_x);
   EffectPool.y[s] = float(Display.screen_height) - float(PlayerProfile.stone_y[player][cell]);
 }
 
@@ -134,7 +136,7 @@ void draweff() {
     bool dead = false;
     bool dies_when_slow = true;
 
-    if (kind <= 99) {
+    if (kind < EffectKind::glow_fall) {
       age_random(s, 1);
       jitter(s);
       float sx = (1 - age * 0.01f) * 0.7f * (0.5f + Rand(-10, 10) * 0.05f);
@@ -144,40 +146,40 @@ void draweff() {
       draw_im(glb(pic_index(kind, 0)), EffectPool.x[s], EffectPool.y[s]);
       SetAlpha(layer);
       dead = age >= 100;
-    } else if (kind <= 149) {
+    } else if (in_family(kind, EffectKind::glow_fall, 50)) {
       age_random(s, 2);
       EffectPool.vy[s] += 0.3f;
       jitter(s);
       float sc = (1 - age * 0.01f) * 1.2f;
       SetScale(sc, sc);
       SetAlpha(age < 5 ? age * 0.2f * entry * 0.3f : entry * 0.3f);
-      draw_im(glb(pic_index(kind, 100)), EffectPool.x[s], EffectPool.y[s]);
+      draw_im(glb(pic_index(kind, EffectKind::glow_fall)), EffectPool.x[s], EffectPool.y[s]);
       dead = age >= 100;
-    } else if (kind >= 300 && kind <= 399) {
+    } else if (in_family(kind, EffectKind::glo_fade_large, 100)) {
       age += 4;
       float sc = (1 - age * 0.01f) * 1.5f;
       SetScale(sc, sc);
-      int k = pic_index(kind, 300);
+      int k = pic_index(kind, EffectKind::glo_fade_large);
       // Drawn under the alpha left standing by the slots before it.
       if (k >= 1) draw_im(EffectImages.glo[k], EffectPool.x[s], EffectPool.y[s]);
       dead = age >= 100;
-    } else if (kind >= 810 && kind <= 819) {
+    } else if (in_family(kind, EffectKind::stone_pop)) {
       age += 1;
       float sc = age <= 50 ? 1 + 0.1f * std::min(age * 0.1f, 1.0f)
                            : 1 + std::max((60 - age) * 0.1f, 0.0f);
       SetScale(sc, sc);
       SetAlpha(layer);
       SetRotation(10 * SinDeg(float(age * 10)));
-      int k = kind - 810;
-      if (k >= 1) draw_im(StoneImages.stones[1][k], EffectPool.x[s], EffectPool.y[s]);
+      int k = kind - EffectKind::stone_pop;
+      if (k >= 1) draw_im(lent(EffectSources.stones, k), EffectPool.x[s], EffectPool.y[s]);
       SetRotation(0);
       SetAlpha(layer);
       dead = age >= 60;
       dies_when_slow = false;
-    } else if ((kind >= 820 && kind <= 829) || (kind >= 900 && kind <= 909)) {
+    } else if (in_family(kind, EffectKind::tile_part) || in_family(kind, EffectKind::star_sparkle)) {
       // Tile parts and sparkle stars fall until they leave the bottom edge.
-      const bool tile = kind <= 829;
-      const int k = kind - (tile ? 820 : 900);
+      const bool tile = in_family(kind, EffectKind::tile_part);
+      const int k = kind - (tile ? EffectKind::tile_part : EffectKind::star_sparkle);
       EffectPool.x[s] += EffectPool.vx[s];
       EffectPool.y[s] += EffectPool.vy[s];
       EffectPool.vy[s] += 0.3f;
@@ -190,7 +192,7 @@ void draweff() {
       SetRotation(0);
       SetScale(1, 1);
       dead = EffectPool.y[s] > bottom;
-    } else if (kind >= 830 && kind <= 839) {
+    } else if (in_family(kind, EffectKind::chain_part_heavy)) {
       age_random(s, 1);
       EffectPool.vx[s] *= 0.98f;
       EffectPool.vy[s] += 0.23f;
@@ -202,25 +204,26 @@ void draweff() {
       SetAlpha(layer);
       dead = age >= 100;
       dies_when_slow = false;
-    } else if (kind >= 840 && kind <= 869) {
+    } else if (in_family(kind, EffectKind::leaf) || in_family(kind, EffectKind::chain_part) ||
+               in_family(kind, EffectKind::dirt)) {
       age_random(s, 1);
       EffectPool.vx[s] *= 0.95f;
       EffectPool.vy[s] += 0.23f;
       jitter(s);
       spin_and_fade(s, 1 - age * 0.01f, layer);
       const TImage* pic;
-      if (kind <= 849) {
+      if (in_family(kind, EffectKind::leaf)) {
         pic = &EffectImages.leaf[s % 4 + 1];
-      } else if (kind <= 859) {
+      } else if (in_family(kind, EffectKind::chain_part)) {
         pic = &EffectImages.chain_part[s % 2 + 1];
       } else {
-        pic = &EffectImages.dirt[pic_index(kind, 860)][s % 2 == 1 ? 2 : 1];
+        pic = &EffectImages.dirt[pic_index(kind, EffectKind::dirt)][s % 2 == 1 ? 2 : 1];
       }
       draw_im(*pic, EffectPool.x[s], EffectPool.y[s]);
       SetRotation(0);
       SetAlpha(layer);
       dead = age >= 100;
-    } else if (kind >= 880 && kind <= 889) {
+    } else if (in_family(kind, EffectKind::stone_flame)) {
       age += 1;
       follow_stone(s);
       SetScale(1, 1);
@@ -229,23 +232,23 @@ void draweff() {
       draw_im_frame(EffectImages.fire_anim, EffectPool.x[s], EffectPool.y[s], age % 18, 19);
       SetAlpha(layer);
       dead = age >= 38;
-    } else if (kind >= 890 && kind <= 899) {
+    } else if (in_family(kind, EffectKind::smoke)) {
       age += 1;
       if (Rand(1, 2) == 1) age += 1;
       SetScale(1, 1);
       SetAlpha(layer);
       draw_im_frame(EffectImages.smoke, EffectPool.x[s], EffectPool.y[s], age / 5, 7);
       dead = age >= 40;
-    } else if (kind >= 980 && kind <= 989) {
+    } else if (in_family(kind, EffectKind::ring_slow)) {
       age += 1;
       float sc = 1.2f * SinDeg(float(age * 3));
       SetScale(sc, sc);
       SetAlpha(3 - age * 0.1f);
-      int k = kind - 980;
+      int k = kind - EffectKind::ring_slow;
       if (k >= 1) draw_im(EffectImages.circle[k], EffectPool.x[s], EffectPool.y[s]);
       SetAlpha(layer);
       dead = age >= 30;
-    } else if (kind == 999) {
+    } else if (kind == EffectKind::spikes_small) {
       age_random(s, 1);
       float sc = age * 0.05f * 1.5f;
       SetScale(sc, sc);
@@ -255,7 +258,7 @@ void draweff() {
       SetRotation(0);
       SetAlpha(layer);
       dead = age >= 20;
-    } else if (kind == 2000) {
+    } else if (kind == EffectKind::bomb_flare) {
       age += 5;
       SetBlend(LIGHTBLEND);
       float sc = age * 0.01f + 0.2f;
@@ -269,7 +272,7 @@ void draweff() {
       SetScale(1, 1);
       dead = age >= 100;
       dies_when_slow = false;
-    } else if (kind == 9999) {
+    } else if (kind == EffectKind::explosion) {
       if (frame % 2 == 0) age += 1;
       SetBlend(LIGHTBLEND);
       SetScale(1.5f, 1.5f);
@@ -279,12 +282,12 @@ void draweff() {
       SetBlend(ALPHABLEND);
       dead = age >= 16;
       dies_when_slow = false;
-    } else if (kind >= 10001 && kind <= 10099) {
+    } else if (kind > EffectKind::match3_item_pop && in_family(kind, EffectKind::match3_item_pop, 100)) {
       age += 1;
       float sc = 1 - age * 0.1f;
       SetScale(sc, sc);
-      int t = kind - 10000;
-      if (t <= 10) draw_im(Match3Images.items[1][t], EffectPool.x[s], EffectPool.y[s]);
+      int t = kind - EffectKind::match3_item_pop;
+      if (t <= 10) draw_im(lent(EffectSources.match3_items, t), EffectPool.x[s], EffectPool.y[s]);
       SetRotation(0);
       SetScale(1, 1);
       dead = age >= 10;

@@ -17,6 +17,7 @@ constexpr int chain_part = 850;
 constexpr int dirt = 860;
 constexpr int stone_flame = 880;
 constexpr int smoke = 890;
+constexpr int smoke_puff = smoke + 1;  // the one smoke the game spawns
 constexpr int star_sparkle = 900;
 constexpr int ring_slow = 980;
 constexpr int spikes_small = 999;
@@ -58,6 +59,16 @@ struct EffectImagesRecord {
   TImage tile_part;
 };
 extern EffectImagesRecord EffectImages;
+
+// The stone pops (811..819) and match-3 item pops (10001..10010) draw the game
+// modes' pictures, and a stone flame follows the main mode's board: they are
+// the modes', and the program points these at them.
+struct EffectSourcesRecord {
+  const TImage* stones = nullptr;        // the colour stones, k at [k]
+  const TImage* match3_items = nullptr;  // item type t at [t]
+  const int* stone_board_x = nullptr;    // the board's left edge
+};
+extern EffectSourcesRecord EffectSources;
 
 void loadeffects();
 void clear_effects();

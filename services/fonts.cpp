@@ -2,7 +2,6 @@
 
 #include "services/glyphlists.h"
 #include "services/images.h"
-#include "services/textdraw.h"
 
 FontSetRecord FontSet;
 
@@ -63,6 +62,17 @@ void build_glyph_table(int font, int /*cell_w*/, int /*cell_h*/) {
     FontSet.glyph_frame[font][code] = p;
     FontSet.glyph_advance[font][code] = FontSet.list_widths[p] - trim;
   }
+}
+
+void clear_glyph_slot(int slot) {
+  if (slot < 1 || slot > GLYPH_QUEUE_SLOTS) return;
+  FontSet.queue_code[slot] = -1;
+  FontSet.queue_font[slot] = 0;
+  FontSet.queue_frame[slot] = 0;
+}
+
+void clear_glyph_queue() {
+  for (int slot = 1; slot <= GLYPH_QUEUE_SLOTS; ++slot) clear_glyph_slot(slot);
 }
 
 void loadfonts() {

@@ -32,6 +32,9 @@ extern FontSetRecord FontSet;
 int font_cell_count(int font);
 
 void loadfonts();
+// The glyph queue: one slot, or all of them, back to free.
+void clear_glyph_slot(int slot);
+void clear_glyph_queue();
 void fill_big_glyph_list();
 void fill_small_glyph_list();
 void build_glyph_table(int font, int cell_w, int cell_h);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"

@@ -48,6 +48,13 @@ void reset_draw_state() {
   SetRotation(0);
 }
 
+const TImage& lent(const TImage* image) {
+  static const TImage none;
+  return image ? *image : none;
+}
+
+const TImage& lent(const TImage* table, int index) { return table ? table[index] : lent(nullptr); }
+
 float clamp_max1(float x) { return x <= 1 ? x : 1.0f; }
 
 float clamp_min0(float x) { return x >= 0 ? x : 0.0f; }

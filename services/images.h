@@ -31,6 +31,11 @@ void reset_draw_state();
 float clamp_max1(float x);
 float clamp_min0(float x);
 
+// A picture, or a table of them, that one folder lends another by pointer
+// (the program body points the borrower at it); absent while none is lent.
+const TImage& lent(const TImage* image);
+const TImage& lent(const TImage* table, int index);
+
 // The menu and popup pictures kept for the whole run (all of UiImages but the
 // cursor, the welcome plate and the match-3 help tile). Leaves automatic
 // centre handles on.

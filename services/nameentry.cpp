@@ -47,3 +47,15 @@ int confirm_playername() {
   if (slot > 0 && Trim(PlayerProfile.name[slot]).empty()) PlayerProfile.name[slot] = menu_text(5, 5);
   return 1;
 }
+
+void abandon_name_entry() {
+  const int slot = current_slot();
+  if (slot > 0) PlayerProfile.name[slot].clear();
+  if (PlayerNameEntry.first_player == 1) {
+    Settings.current_player = -1;
+    PlayerNameEntry.previous_player = -1;
+    PlayerNameEntry.first_player = 0;
+  } else {
+    Settings.current_player = PlayerNameEntry.previous_player;
+  }
+}

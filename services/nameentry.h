@@ -18,3 +18,6 @@ extern PlayerNameEntryRecord PlayerNameEntry;
 void type_name_char(int code);
 // Gives a name that trims to nothing the default name; returns 1.
 int confirm_playername();
+// A name entry left unconfirmed: the new player's slot stays free and the
+// player before it (none for the very first) is current again.
+void abandon_name_entry();

@@ -1,8 +1,7 @@
 #include "services/playerdialogs.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "platform/graphics.h"
@@ -12,6 +11,7 @@
 #include "services/images.h"
 #include "services/nameentry.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
@@ -77,15 +77,11 @@ void new_player() {
 }
 
 void cancel_name() {
-  const int slot = current_slot();
-  if (slot > 0) PlayerProfile.name[slot].clear();
-  if (PlayerNameEntry.first_player == 1) {
-    Settings.current_player = -1;
-    PlayerNameEntry.previous_player = -1;
-    PlayerNameEntry.first_player = 0;
+  const bool first = PlayerNameEntry.first_player == 1;
+  abandon_name_entry();
+  if (first) {
     close_popup();
   } else {
-    Settings.current_player = PlayerNameEntry.previous_player;
     savesettings(0);
     switch_to(POPUP_PLAYER_LIST);
   }

@@ -1,11 +1,6 @@
 #include "services/profiles.h"
 
-#include "frame/screens.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
-#include "gameplay/match3/board.h"
-#include "gameplay/session.h"
-#include "gameplay/stones/board.h"
 #include "platform/file.h"
 #include "services/nameentry.h"
 
@@ -14,12 +9,16 @@
 
 PlayerProfileRecord PlayerProfile;
 BestTimesRecord BestTimes;
+constinit ProfileHooksRecord ProfileHooks;
 
 namespace {
 
 constexpr int FIRST_RUN = 9999;
 constexpr int BEST_TIME_NAME = 12;
-constexpr int DIFFICULTY_MIN = 1, DIFFICULTY_MAX = 4;
+// The longest files these readers take: a profile with a full name, and the
+// best times' fixed records.
+constexpr size_t kProfileBytes = PROFILE_FILE_BYTES + PROFILE_NAME_MAX;
+constexpr size_t kBestTimesBytes = BEST_TIMES * (4 + BEST_TIME_NAME);
 // A hundred full turns either way: more than any player clicks on one tile.
 constexpr int TILE_ANGLE_LIMIT = 36000;
 
@@ -88,28 +87,6 @@ void zero_slot(int slot) {
   PlayerProfile.name[slot].clear();
 }
 
-// Six saved match-3 tables of a slot, paired with the live ones.
-struct Match3Pair {
-  int (*saved)[PROFILE_MATCH3 + 1];
-  int* live;
-};
-
-void copy_match3(int slot, bool to_live) {
-  PlayerProfileRecord& p = PlayerProfile;
-  Match3BoardRecord& b = Match3Board;
-  const Match3Pair pairs[] = {
-      {p.saved_cell_mark, b.cell_mark},   {p.saved_cell_lock, b.cell_lock},
-      {p.saved_item_x, b.item_x},         {p.saved_item_y, b.item_y},
-      {p.saved_item_type, b.item_type},   {p.saved_item_variant, b.item_variant},
-  };
-  for (const Match3Pair& t : pairs) {
-    for (int i = 1; i <= PROFILE_MATCH3; i++) {
-      if (to_live) t.live[i] = t.saved[slot][i];
-      else t.saved[slot][i] = t.live[i];
-    }
-  }
-}
-
 int clamp_to(int value, int low, int high) { return std::max(low, std::min(high, value)); }
 
 bool valid_item_type(int type) {
@@ -131,6 +108,9 @@ bool clamp_loaded(int slot) {
   fix(p.difficulty[slot], clamp_to(p.difficulty[slot], DIFFICULTY_MIN, DIFFICULTY_MAX));
   fix(p.current_level[slot], clamp_to(p.current_level[slot], 0, PROFILE_LEVELS));
   fix(p.highest_level[slot], clamp_to(p.highest_level[slot], 1, PROFILE_LEVELS));
+  // Counted on in play: within the range counting keeps to.
+  for (int* count : {&p.score[slot], &p.level_seconds[slot], &p.items_removed[slot], &p.marks_cleared[slot]})
+    fix(*count, clamp_to(*count, 0, PROFILE_COUNT_MAX));
   for (int i = 1; i <= STONE_ENTRIES; i++) {
     int& type = p.stone_type[slot][i];
     if (type < 0 || type > STONE_TYPE_MAX) fix(type, 0);
@@ -158,14 +138,25 @@ std::string slot_file(int slot) { return "players" + std::to_string(slot) + ".pp
 
 void report(const std::string& line) { Print(line.c_str()); }
 
+// A file the reader could not use goes aside before the first save replaces
+// it; the line says what the reader did and where the file went. Without a
+// file there, the line for a missing one.
+void report_unused(const Text& path, const std::string& problem, const std::string& missing,
+                   const std::string& outcome) {
+  const Text kept = KeepAside(path);
+  if (kept.empty()) report((missing.empty() ? problem : missing) + ", " + outcome);
+  else report(problem + ", " + outcome + "; the file is kept as " + ToUtf8(kept));
+}
+
 // Reads one slot's file; a file that is missing or too short gives a new,
 // nameless player.
 void load_slot(int slot) {
-  TStream stream = OpenFileRead(profile_path(slot));
+  TStream stream = OpenFileRead(profile_path(slot), kProfileBytes);
   if (!stream) {
     zero_slot(slot);
     clearplayer(slot);
-    report(slot_file(slot) + " not found, slot starts as a new player");
+    report_unused(profile_path(slot), slot_file(slot) + " could not be read", slot_file(slot) + " not found",
+                  "slot starts as a new player");
     return;
   }
   each_field(slot, [&stream](int& v) { v = ReadInt(stream); });
@@ -174,7 +165,7 @@ void load_slot(int slot) {
     CloseStream(stream);
     zero_slot(slot);
     clearplayer(slot);
-    report(slot_file(slot) + " is too short, slot starts as a new player");
+    report_unused(profile_path(slot), slot_file(slot) + " is too short", "", "slot starts as a new player");
     return;
   }
   bool garbled = false;
@@ -189,6 +180,11 @@ void load_slot(int slot) {
 
 }  // namespace
 
+void add_to_count(int& count, int amount) {
+  const long long sum = static_cast<long long>(count) + amount;
+  count = static_cast<int>(std::clamp<long long>(sum, 0, PROFILE_COUNT_MAX));
+}
+
 Text profile_path(int slot) {
   return Settings.user_path + FromLatin1(slot_file(slot));
 }
@@ -197,25 +193,7 @@ void saveplayer(int slot) {
   if (!valid_slot(slot)) return;
   PlayerProfileRecord& p = PlayerProfile;
 
-  // Resume snapshot of the level running on the game screen.
-  if (ScreenState.screen_id == SCREEN_GAME && GameSession.won_counter == 0 &&
-      GameSession.lost_counter == 0 && slot == Settings.current_player) {
-    if (GameSession.play_started == 1) {
-      p.saved_game[slot] = 1;
-      p.saved_level_points[slot] = GameSession.level_points;
-    }
-    int level = GameSession.running_level;
-    if (level >= 1 && level <= LEVEL_KIND_SLOTS && LevelCatalogue.level_kind[level] == LevelKind.stone) {
-      p.saved_scroll[slot] = StoneBoard.scroll_left;
-      p.saved_base_line[slot] = StoneBoard.base_line;
-      // The cannon's stone is not part of the board: drop it from the table.
-      int held = StoneBoard.cannon_stone;
-      if (held >= 1 && held <= STONE_ENTRIES) p.stone_type[slot][held] = 0;
-    }
-  }
-
-  // The live match-3 board goes only into the profile it belongs to.
-  if (GameSession.play_started == 1 && Match3Board.owner_slot == slot) copy_match3(slot, false);
+  if (ProfileHooks.before_save) ProfileHooks.before_save(slot);
 
   TStream stream = OpenFileWrite(profile_path(slot));
   if (!stream) {
@@ -239,9 +217,7 @@ void loadplayers(int mode) {
   }
   for (int slot = 1; slot <= PROFILE_SLOTS; slot++) {
     load_slot(slot);
-    // Loading leaves the live board holding the last slot read.
-    copy_match3(slot, true);
-    Match3Board.owner_slot = slot;
+    if (ProfileHooks.after_load) ProfileHooks.after_load(slot);
   }
 }
 
@@ -290,9 +266,7 @@ void clearplayer(int slot) {
   p.marks_cleared[slot] = 0;
   p.relics_collected[slot] = 0;
   clear_progress_tables(slot);
-  // The live board was the old player's: the new one in this slot must not
-  // get it with their first save.
-  if (Match3Board.owner_slot == slot) Match3Board.owner_slot = 0;
+  if (ProfileHooks.after_clear) ProfileHooks.after_clear(slot);
 }
 
 void restartplayer(int slot) {
@@ -346,10 +320,10 @@ void loadbesttimes(int mode) {
     return;
   }
   Text path = Settings.user_path + FromLatin1("besttimes.ppp");
-  TStream stream = OpenFileRead(path);
+  TStream stream = OpenFileRead(path, kBestTimesBytes);
   if (!stream) {
     empty_all();
-    report("besttimes.ppp not found, best times start empty");
+    report_unused(path, "besttimes.ppp could not be read", "besttimes.ppp not found", "best times start empty");
     return;
   }
   for (int i = 1; i <= BEST_TIMES; i++) {
@@ -360,7 +334,7 @@ void loadbesttimes(int mode) {
   CloseStream(stream);
   if (short_file) {
     empty_all();
-    report("besttimes.ppp is too short, best times start empty");
+    report_unused(path, "besttimes.ppp is too short", "", "best times start empty");
   }
 }
 

@@ -1,8 +1,28 @@
 // Player profiles (fifteen slots, one "players<N>.ppp" file each) and the
 // best-times file.
 #pragma once
-#include "gameplay/stones/board.h"
 #include "platform/text.h"
+
+// The profile holds the main mode's stone table and a copy of the match-3
+// board, so their sizes and the values they may hold are the file's too.
+
+// Stone table entries 1..500; entry 0 is never a stone.
+constexpr int STONE_ENTRIES = 500;
+// Groups 1..100 of one board step.
+constexpr int STONE_GROUPS = 100;
+// Stone codes: 0 free, 1..9 colours, 10 floor, 11..19 bombs, 21..29 supergems,
+// 61..69 colourers, 71..73 granite. Nothing above 73 has pictures or rules,
+// but a level file's other codes up to 999 stand on the board as stones of
+// their own: the largest type a board holds.
+constexpr int STONE_TYPE_MAX = 1000;
+// The match-3 item types a board holds.
+struct Match3ItemTypeValues {
+  int normal = 1;  // the first of the five kinds 1..5
+  int kinds = 5;
+  int bomb = 10;
+  int stopper = 999;
+};
+inline constexpr Match3ItemTypeValues Match3ItemType{};
 
 constexpr int PROFILE_SLOTS = 15;       // slots 1..15
 constexpr int PROFILE_TABLE = 17;       // per-player tables are indexed 0..16
@@ -14,6 +34,12 @@ constexpr int PROFILE_MATCH3 = 200;
 constexpr int PROFILE_NAME_MAX = 12;
 // Everything before the name bytes: 7,274 integers and the name length.
 constexpr int PROFILE_FILE_BYTES = 29100;
+// The most a count of the profile (score, level seconds, statistics) holds:
+// counting stops there and the reader brings a larger value down to it, so
+// no count overflows and what is written reads back unchanged.
+constexpr int PROFILE_COUNT_MAX = 999999999;
+// Difficulty 1 has no time bar; 2, 3 and 4 lose it ever faster.
+constexpr int DIFFICULTY_MIN = 1, DIFFICULTY_MAX = 4;
 // A "new game" keeps the score of a player who got this far.
 constexpr int PROFILE_KEEP_SCORE_LEVEL = 100;
 
@@ -75,6 +101,20 @@ struct BestTimesRecord {
   Text name[BEST_TIMES + 1];
 };
 extern BestTimesRecord BestTimes;
+
+// Adds to a count of the profile, within 0..PROFILE_COUNT_MAX.
+void add_to_count(int& count, int amount);
+
+// The game modes keep live state that belongs in a profile: the resume values
+// of the running level and the live match-3 board. They hand it over through
+// these routines, which the program fills: before saveplayer writes a slot,
+// after loadplayers read one and when clearplayer empties one.
+struct ProfileHooksRecord {
+  void (*before_save)(int slot) = nullptr;
+  void (*after_load)(int slot) = nullptr;
+  void (*after_clear)(int slot) = nullptr;
+};
+extern ProfileHooksRecord ProfileHooks;
 
 // "players<slot>.ppp" in the save folder.
 Text profile_path(int slot);

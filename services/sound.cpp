@@ -5,19 +5,16 @@
 #include <thread>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "platform/file.h"
 #include "platform/worker.h"
 
-SoundBankRecord SoundBank;
-
 namespace {
 
 constexpr int kSoundCount = 70;
-constexpr int kVolumeMax = 350;
 // One unit of the 0..350 volume settings as a channel volume.
 constexpr float kVolumeUnit = 0.0028571f;
 // Threads that decode the effects at start-up.
@@ -102,7 +99,7 @@ void updatemusic() {
   int& current = SoundBank.music_current_volume;
   // A hand-edited setting beyond the slider's range must not push the ramp
   // past full volume, where the fade factor could no longer bring it down.
-  const int setting = std::clamp(Settings.music_volume, 0, kVolumeMax);
+  const int setting = std::clamp(Settings.music_volume, 0, VOLUME_MAX);
   if (current < setting) current += 5;
   if (current > setting) current -= 5;
   if (setting < 10) current = 0;

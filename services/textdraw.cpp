@@ -52,17 +52,6 @@ void set_faded_colour(float r, float g, float b) {
 
 }  // namespace
 
-void clear_glyph_slot(int slot) {
-  if (slot < 1 || slot > GLYPH_QUEUE_SLOTS) return;
-  FontSet.queue_code[slot] = -1;
-  FontSet.queue_font[slot] = 0;
-  FontSet.queue_frame[slot] = 0;
-}
-
-void clear_glyph_queue() {
-  for (int slot = 1; slot <= GLYPH_QUEUE_SLOTS; ++slot) clear_glyph_slot(slot);
-}
-
 float queue_glyph(int font, float x, float y, const Text& character, float scale) {
   if (character.empty()) return 0.0f;
   return queue_code_point(font, x, y, character[0], scale);
@@ -234,12 +223,12 @@ void drawtext_slam(int font, const Text& text, float x, float y, int align, floa
           for (int k = 0; k < 3; ++k) {
             float smoke_x = gx + Rand(-40, 40);
             float smoke_y = gy + Rand(-60, 60);
-            addeff(smoke_x, smoke_y, 891, 0, 0);
+            addeff(smoke_x, smoke_y, EffectKind::smoke_puff, 0, 0);
             float leaf_x = gx + Rand(-40, 40);
             float leaf_y = gy + Rand(-60, 60);
             float leaf_vx = Rand(-50, 50) * 0.1f;
             float leaf_vy = Rand(-50, 50) * 0.1f;
-            addeff(leaf_x, leaf_y, 840, leaf_vx, leaf_vy);
+            addeff(leaf_x, leaf_y, EffectKind::leaf, leaf_vx, leaf_vy);
           }
         }
       }
@@ -267,5 +256,3 @@ void drawtext_slam(int font, const Text& text, float x, float y, int align, floa
   SetBlend(ALPHABLEND);
   set_fade_grey();
 }
-
-void drawtext_stub() {}

@@ -13,8 +13,6 @@ struct WrappedLinesRecord {
 };
 extern WrappedLinesRecord WrappedLines;
 
-void clear_glyph_slot(int slot);
-void clear_glyph_queue();
 // Queues one character (its first code; empty counts as nothing) and returns its advance times scale.
 float queue_glyph(int font, float x, float y, const Text& character, float scale);
 void flush_glyph_queue();
@@ -34,5 +32,3 @@ void drawtext_wrapped(int font, const Text& text, float x, float y, float max_wi
 void queue_slam_text(int font, const Text& text, float x, float y, int align, float scale);
 void drawtext_slam(int font, const Text& text, float x, float y, int align, float scale, int frame,
                    int start, int end, float glow, float r, float g, float b);
-// Floating texts of the game screen call this; it draws nothing.
-void drawtext_stub();

@@ -6,6 +6,9 @@ TextTablesRecord TextTables;
 
 namespace {
 
+// Far more than the longest table needs; only the first lines are read.
+constexpr size_t kTextTableBytes = size_t{1} << 20;
+
 // "---NNN---" in the first nine characters, NNN within first..last.
 int marker_section(const Text& line, int first, int last) {
   if (line.size() < 9) return -1;
@@ -22,7 +25,7 @@ int marker_section(const Text& line, int first, int last) {
 void read_text_table(const char* path, Text* texts, int lines, int* sections, int first_section,
                      int last_section) {
   const Text file = FromLatin1(path);
-  TStream stream = OpenFileRead(file);
+  TStream stream = OpenFileRead(file, kTextTableBytes);
   if (!stream) {
     // Without its file the table reads empty; the section index stays as it was.
     for (int n = 0; n <= lines; ++n) texts[n].clear();

@@ -1,7 +1,7 @@
 // The mixer, driven by hand (MixAudio) so every sample is known: WAV fixtures
 // carry exact PCM values, Ogg fixtures are sines checked by level and pitch.
+#include <SDL.h>
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +16,8 @@
 
 #include "platform/audio.h"
 #include "platform/file.h"
+#include "tests/support/pictures.h"
+#include "tests/support/soundfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +56,7 @@ void OnFree(const volatile void* p) {
 }
 #endif
 
-bool HeapHooked() {
+[[maybe_unused]] bool HeapHooked() {
 #ifdef HEAP_MEASURED
   static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
   return hooked;
@@ -80,147 +82,20 @@ long long PeakHeap(F body) {
 using Bytes = std::vector<uint8_t>;
 using Pcm = std::vector<int16_t>;
 
-constexpr double kPi = 3.14159265358979323846;
+using testsounds::OggPages;
+using testsounds::encode_ogg;
+using testsounds::encode_ogg_pages;
+using testsounds::sine;
+using testsounds::wav;
+using testsounds::wav16;
 
 // ---------------------------------------------------------------------------
 // Fixture files
 
-// The header pages and the audio pages of an encoded file; with
-// page_per_packet every audio packet gets a page of its own.
-struct OggPages {
-  Bytes head;
-  std::vector<Bytes> audio;
-};
-
-OggPages EncodeOggPages(const std::vector<float>& interleaved, int channels, int rate, bool page_per_packet,
-                        int serial = 4711) {
-  OggPages pages;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
-    vorbis_info_clear(&vi);
-    return pages;
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, serial);
-  ogg_page og;
-  ogg_packet op;
-  auto page = [&]() {
-    Bytes b(og.header, og.header + og.header_len);
-    b.insert(b.end(), og.body, og.body + og.body_len);
-    return b;
-  };
-  ogg_packet h1, h2, h3;
-  vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
-  ogg_stream_packetin(&os, &h1);
-  ogg_stream_packetin(&os, &h2);
-  ogg_stream_packetin(&os, &h3);
-  while (ogg_stream_flush(&os, &og)) {
-    const Bytes b = page();
-    pages.head.insert(pages.head.end(), b.begin(), b.end());
-  }
-  auto drain = [&]() {
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        if (page_per_packet) {
-          while (ogg_stream_flush(&os, &og)) pages.audio.push_back(page());
-        } else {
-          while (ogg_stream_pageout(&os, &og)) pages.audio.push_back(page());
-        }
-      }
-    }
-  };
-  const size_t frames = interleaved.size() / channels;
-  for (size_t at = 0; at < frames; at += 1024) {
-    const int n = static_cast<int>(std::min<size_t>(1024, frames - at));
-    float** buf = vorbis_analysis_buffer(&vd, n);
-    for (int i = 0; i < n; ++i)
-      for (int c = 0; c < channels; ++c) buf[c][i] = interleaved[(at + i) * channels + c];
-    vorbis_analysis_wrote(&vd, n);
-    drain();
-  }
-  vorbis_analysis_wrote(&vd, 0);
-  drain();
-  while (ogg_stream_flush(&os, &og)) pages.audio.push_back(page());
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return pages;
-}
-
-Bytes EncodeOgg(const std::vector<float>& interleaved, int channels, int rate) {
-  const OggPages pages = EncodeOggPages(interleaved, channels, rate, false);
-  Bytes out = pages.head;
-  for (const Bytes& p : pages.audio) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-std::vector<float> Sine(int frames, int rate, double hz, double amp) {
-  std::vector<float> s(frames);
-  for (int i = 0; i < frames; ++i) s[i] = static_cast<float>(amp * std::sin(2 * kPi * hz * i / rate));
-  return s;
-}
-
-void Le(Bytes& b, uint32_t v, int n) {
-  for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// RIFF PCM 16-bit; data_len overrides the data chunk's stated size.
-Bytes Wav16(const Pcm& samples, int channels, int rate, int64_t data_len = -1) {
-  const uint32_t len = static_cast<uint32_t>(samples.size() * 2);
-  const uint32_t stated = data_len < 0 ? len : static_cast<uint32_t>(data_len);
-  Bytes b;
-  for (char c : std::string("RIFF")) b.push_back(c);
-  Le(b, 36 + stated, 4);
-  for (char c : std::string("WAVEfmt ")) b.push_back(c);
-  Le(b, 16, 4);
-  Le(b, 1, 2);
-  Le(b, channels, 2);
-  Le(b, rate, 4);
-  Le(b, rate * channels * 2, 4);
-  Le(b, channels * 2, 2);
-  Le(b, 16, 2);
-  for (char c : std::string("data")) b.push_back(c);
-  Le(b, stated, 4);
-  for (int16_t s : samples) Le(b, static_cast<uint16_t>(s), 2);
-  return b;
-}
-
-// RIFF with any format tag (1 PCM, 3 IEEE float) around raw sample bytes.
-Bytes Wav(int tag, int channels, int rate, int bits, const Bytes& data) {
-  const int block = channels * bits / 8;
-  Bytes b;
-  for (char c : std::string("RIFF")) b.push_back(c);
-  Le(b, 36 + static_cast<uint32_t>(data.size()), 4);
-  for (char c : std::string("WAVEfmt ")) b.push_back(c);
-  Le(b, 16, 4);
-  Le(b, tag, 2);
-  Le(b, channels, 2);
-  Le(b, rate, 4);
-  Le(b, static_cast<uint32_t>(rate) * block, 4);
-  Le(b, block, 2);
-  Le(b, bits, 2);
-  for (char c : std::string("data")) b.push_back(c);
-  Le(b, static_cast<uint32_t>(data.size()), 4);
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
-
 Bytes WavFloat(const std::vector<float>& samples, int rate) {
   Bytes data(samples.size() * sizeof(float));
   std::memcpy(data.data(), samples.data(), data.size());
-  return Wav(3, 1, rate, 32, data);
+  return wav(3, 1, rate, 32, data);
 }
 
 Pcm Constant(int frames, int16_t v) { return Pcm(frames, v); }
@@ -238,8 +113,10 @@ constexpr int kToneFrames = 22050;
 constexpr int kLongSeconds = 11;
 constexpr int kLongRate = 22050;
 
+testpics::TempDir* g_dir = nullptr;
 fs::path g_root;
 Bytes g_tone_ogg;
+OggPages g_tone_pages;
 
 void Put(const fs::path& rel, const Bytes& bytes) {
   fs::create_directories((g_root / rel).parent_path());
@@ -288,34 +165,36 @@ int SoundEnd(const Pcm& p) {
 class AudioTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/tolvaro-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    g_root = tmpl;
-    Put("sfx/dc.wav", Wav16(Constant(kDcFrames, 10000), 1, 44100));
-    Put("sfx/ramp.wav", Wav16(Ramp(kRampFrames), 1, 44100));
+    g_dir = new testpics::TempDir();
+    g_root = g_dir->path();
+    ASSERT_FALSE(g_root.empty());
+    Put("sfx/dc.wav", wav16(Constant(kDcFrames, 10000), 1, 44100));
+    Put("sfx/ramp.wav", wav16(Ramp(kRampFrames), 1, 44100));
     Pcm stereo;
     for (int i = 0; i < 1000; ++i) {
       stereo.push_back(8000);
       stereo.push_back(-4000);
     }
-    Put("sfx/stereo.wav", Wav16(stereo, 2, 44100));
-    Put("sfx/half.wav", Wav16(Constant(2205, 10000), 1, 22050));
-    g_tone_ogg = EncodeOgg(Sine(kToneFrames, 44100, 440, 0.5), 1, 44100);
+    Put("sfx/stereo.wav", wav16(stereo, 2, 44100));
+    Put("sfx/half.wav", wav16(Constant(2205, 10000), 1, 22050));
+    g_tone_pages = encode_ogg_pages(sine(kToneFrames, 44100, 440, 0.5), 1, 44100, false);
+    g_tone_ogg = g_tone_pages.head;
+    for (const Bytes& p : g_tone_pages.audio) g_tone_ogg.insert(g_tone_ogg.end(), p.begin(), p.end());
     ASSERT_GT(g_tone_ogg.size(), 100u);
     Put("sfx/tone.ogg", g_tone_ogg);
-    Put("sfx/tone22.ogg", EncodeOgg(Sine(11025, 22050, 440, 0.5), 1, 22050));
+    Put("sfx/tone22.ogg", encode_ogg(sine(11025, 22050, 440, 0.5), 1, 22050));
     std::vector<float> left_only;
-    for (float s : Sine(11025, 44100, 440, 0.5)) {
+    for (float s : sine(11025, 44100, 440, 0.5)) {
       left_only.push_back(s);
       left_only.push_back(0.0f);
     }
-    Put("sfx/left.ogg", EncodeOgg(left_only, 2, 44100));
-    Put("Music/Long.ogg", EncodeOgg(Sine(kLongSeconds * kLongRate, kLongRate, 440, 0.5), 1, kLongRate));
+    Put("sfx/left.ogg", encode_ogg(left_only, 2, 44100));
+    Put("Music/Long.ogg", encode_ogg(sine(kLongSeconds * kLongRate, kLongRate, 440, 0.5), 1, kLongRate));
     SetProgramFolder(g_root);
   }
   static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(g_root, ec);
+    delete g_dir;
+    g_dir = nullptr;
   }
   void SetUp() override {
     CloseAudio();
@@ -370,7 +249,7 @@ TEST_F(AudioTest, BadFilesGiveNothing) {
   oggs_junk.insert(oggs_junk.end(), garbage.begin(), garbage.end());
   Bytes riff_junk = {'R', 'I', 'F', 'F'};
   riff_junk.insert(riff_junk.end(), garbage.begin(), garbage.end());
-  const Bytes wav = Wav16(Constant(100, 5000), 1, 44100);
+  const Bytes wav = wav16(Constant(100, 5000), 1, 44100);
   const struct {
     const char* name;
     Bytes bytes;
@@ -382,22 +261,24 @@ TEST_F(AudioTest, BadFilesGiveNothing) {
       {"bad/oggs_junk.ogg", oggs_junk},
       {"bad/riff_junk.wav", riff_junk},
       {"bad/ogg_head.ogg", Bytes(g_tone_ogg.begin(), g_tone_ogg.begin() + 60)},
+      {"bad/ogg_headers_only.ogg", g_tone_pages.head},  // decodes to no sample
       {"bad/wav_head.wav", Bytes(wav.begin(), wav.begin() + 30)},
-      {"bad/wav_nodata.wav", Wav16({}, 1, 44100)},
-      {"bad/wav_zero_channels.wav", Wav16(Constant(100, 5000), 0, 44100)},
-      {"bad/wav_zero_rate.wav", Wav16(Constant(100, 5000), 1, 0)},
+      {"bad/wav_nodata.wav", wav16({}, 1, 44100)},
+      {"bad/wav_zero_channels.wav", wav16(Constant(100, 5000), 0, 44100)},
+      {"bad/wav_zero_rate.wav", wav16(Constant(100, 5000), 1, 0)},
   };
   for (const auto& c : cases) Put(c.name, c.bytes);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LoadSound(FromUtf8(c.name), 0), nullptr);
+    EXPECT_EQ(LoadSound(FromUtf8(c.name), 1), nullptr) << "as music";
   }
   EXPECT_EQ(LoadSound(U"sfx/missing.ogg", 1), nullptr);
   EXPECT_EQ(LoadSound(U"sfx", 0), nullptr);  // a folder
 
   // Cut inside the audio: whatever decodes is shorter than the whole, or nothing.
   Put("bad/ogg_half.ogg", Bytes(g_tone_ogg.begin(), g_tone_ogg.begin() + g_tone_ogg.size() / 2));
-  Put("bad/wav_short.wav", Wav16(Constant(100, 5000), 1, 44100, 4000));
+  Put("bad/wav_short.wav", wav16(Constant(100, 5000), 1, 44100, 4000));
   const struct {
     const char32_t* path;
     int whole;
@@ -425,7 +306,7 @@ TEST_F(AudioTest, WavRatesOutsideRealRecordingsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
-    Put("rates/dc.wav", Wav16(Constant(c.rate / 10, 10000), 1, c.rate));
+    Put("rates/dc.wav", wav16(Constant(c.rate / 10, 10000), 1, c.rate));
     const TSound s = LoadSound(U"rates/dc.wav");
     if (c.want == 0) {
       EXPECT_EQ(s, nullptr);
@@ -433,15 +314,16 @@ TEST_F(AudioTest, WavRatesOutsideRealRecordingsAreRefused) {
     }
     ASSERT_NE(s, nullptr);
     EXPECT_NEAR(SoundFrames(s), c.want, 2);
-    // The level holds to the end: the converter's tail is pushed through.
+    // The level holds to the end: the resampler's tail is pushed through
+    // (a band-limited step rings for a few of the file's frames at each end).
     const TChannel ch = PlaySound(s);
     const Pcm out = Mix(c.want);
-    for (int i = 100; i < SoundFrames(s) - 10; i += 7) ASSERT_NEAR(out[2 * i], 10000, 800) << i;
+    for (int i = 100; i < SoundFrames(s) - 100; i += 7) ASSERT_NEAR(out[2 * i], 10000, 800) << i;
     EXPECT_EQ(ChannelPlaying(ch), 0);
   }
   // One 8-bit sample at 1 Hz in 45 bytes: at the mixer rate once 361 M
   // frames (4 GB, 10 s).
-  const Bytes one_hz = Wav(1, 1, 1, 8, {0x90});
+  const Bytes one_hz = wav(1, 1, 1, 8, {0x90});
   ASSERT_EQ(one_hz.size(), 45u);
   Put("rates/one_hz.wav", one_hz);
   const long long held = PeakHeap([] { EXPECT_EQ(LoadSound(U"rates/one_hz.wav"), nullptr); });
@@ -451,7 +333,7 @@ TEST_F(AudioTest, WavRatesOutsideRealRecordingsAreRefused) {
 
   // The silence that pushes the resampler's tail out is no more than that
   // takes: once 8192 frames at the file's rate, 720 KB more at 4000 Hz.
-  Put("rates/one_frame.wav", Wav16({10000}, 1, 4000));
+  Put("rates/one_frame.wav", wav16({10000}, 1, 4000));
   TSound tiny;
   const long long padded = PeakHeap([&] { tiny = LoadSound(U"rates/one_frame.wav"); });
   ASSERT_NE(tiny, nullptr);
@@ -467,7 +349,7 @@ TEST_F(AudioTest, WavRatesOutsideRealRecordingsAreRefused) {
   } lengths[] = {{59, true}, {61, false}};
   for (const auto& c : lengths) {
     SCOPED_TRACE(c.seconds);
-    Put("rates/long.wav", Wav(1, 1, 4000, 8, Bytes(static_cast<size_t>(c.seconds) * 4000, 0x80)));
+    Put("rates/long.wav", wav(1, 1, 4000, 8, Bytes(static_cast<size_t>(c.seconds) * 4000, 0x80)));
     TSound s;
     const long long held = PeakHeap([&] { s = LoadSound(U"rates/long.wav"); });
     EXPECT_EQ(s != nullptr, c.loads);
@@ -483,7 +365,7 @@ TEST_F(AudioTest, WavRatesOutsideRealRecordingsAreRefused) {
 
 TEST_F(AudioTest, AChunkStatingMoreThanTheFileHoldsGetsWhatIsThere) {
   // The data chunk of 100 frames states 4 GB; once that much was allocated.
-  Bytes wav = Wav16(Ramp(100), 1, 44100, 0xF0000000);
+  Bytes wav = wav16(Ramp(100), 1, 44100, 0xF0000000);
   Put("chunks/huge.wav", wav);
   TSound s;
   const long long held = PeakHeap([&] { s = LoadSound(U"chunks/huge.wav"); });
@@ -531,7 +413,7 @@ TEST_F(AudioTest, NonFiniteFloatSamplesLoadAsSilence) {
 TEST_F(AudioTest, AnOggDecodingFarPastItsStatedLengthIsRefused) {
   // A second of silence, its audio pages repeated: the file still states
   // about a second, but every copy decodes again.
-  const OggPages pages = EncodeOggPages(std::vector<float>(44100, 0.0f), 1, 44100, true);
+  const OggPages pages = encode_ogg_pages(std::vector<float>(44100, 0.0f), 1, 44100, true);
   ASSERT_GE(pages.audio.size(), 10u);
   auto repeated = [&](int copies) {
     Bytes b = pages.head;
@@ -576,7 +458,7 @@ TEST_F(AudioTest, EveryOggDecoderOpenedIsClosed) {
   // A whole track, then the first page of a second one that never gets its
   // headers: libvorbisfile leaks a few bytes of its own when it refuses
   // this (overlooked by the leak checker), but nothing of ours stays open.
-  const OggPages second = EncodeOggPages(Sine(4410, 44100, 220, 0.5), 1, 44100, false, 99);
+  const OggPages second = encode_ogg_pages(sine(4410, 44100, 220, 0.5), 1, 44100, false, 99);
   Bytes chained = g_tone_ogg;
   const size_t first_page = 27 + 1 + second.head[27];  // one lacing value: the body length
   ASSERT_EQ(second.head[26], 1);
@@ -982,7 +864,7 @@ TEST_F(AudioTest, NothingIsSafe) {
 
 TEST_F(AudioTest, DummyDeviceMixesInItsCallback) {
   SetManualMix(false);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
   OpenAudio();
   ASSERT_EQ(AudioAvailable(), 1);
   OpenAudio();  // a second open keeps the device

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -19,8 +20,10 @@
 #include "services/images.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
+#include "tests/support/pictures.h"
 #include "tools/sampledata/backgrounds.h"
 
+namespace fs = std::filesystem;
 using harness::Harness;
 
 namespace {
@@ -63,15 +66,15 @@ class Backgrounds : public ::testing::Test {
     for (int s = 1; s <= BUTTERFLY_SLOTS; ++s) n += ButterflyPool.kind[s] != 0;
     return n;
   }
-  // The left edge of the post on layer 4 along row y, -1 when not seen.
-  int post_edge(int y) {
+  // The left edge of the tree's trunk on layer 4 of the background along
+  // row y, -1 when not seen.
+  int post_edge(int y, int background) {
+    const sampledata::PostRgb trunk = sampledata::post_colour(background);
     const std::vector<uint32_t> px = screen();
     for (int x = 0; x < Display.screen_width; ++x) {
       const uint32_t p = px[static_cast<size_t>(y) * Display.screen_width + x];
       const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-      if (std::abs(r - sampledata::kPostColour.r) < 30 && std::abs(g - sampledata::kPostColour.g) < 30 &&
-          std::abs(b - sampledata::kPostColour.b) < 30)
-        return x;
+      if (std::abs(r - trunk.r) < 12 && std::abs(g - trunk.g) < 12 && std::abs(b - trunk.b) < 12) return x;
     }
     return -1;
   }
@@ -149,7 +152,7 @@ TEST_F(Backgrounds, WithoutLayersOnlyTheFullPictureIsDrawnAndNothingLives) {
     const uint32_t got = game.pixel(Display.center_x, y);
     for (int shift : {16, 8, 0}) EXPECT_NEAR((got >> shift) & 255, (want >> shift) & 255, 4) << y;
   }
-  EXPECT_EQ(post_edge(600), -1);
+  EXPECT_EQ(post_edge(600, 4), -1);
 }
 
 TEST_F(Backgrounds, TheLayersShiftWithTheMouseFrontLayerMost) {
@@ -158,15 +161,62 @@ TEST_F(Backgrounds, TheLayersShiftWithTheMouseFrontLayerMost) {
   load(1);
   frames(200, static_cast<float>(cx));
   EXPECT_NEAR(GameBackground.parallax_pos, cx, 0.01f);
-  EXPECT_NEAR(post_edge(600), unshifted, 1) << "the mouse at the centre leaves the layers unshifted";
+  EXPECT_NEAR(post_edge(600, 1), unshifted, 1) << "the mouse at the centre leaves the layers unshifted";
   frames(200, static_cast<float>(Display.screen_width));
-  EXPECT_NEAR(post_edge(600), unshifted - 0.09f * (Display.screen_width - cx), 1.5f) << "about 46 to the left";
+  EXPECT_NEAR(post_edge(600, 1), unshifted - 0.09f * (Display.screen_width - cx), 1.5f) << "about 46 to the left";
   frames(200, 0);
-  EXPECT_NEAR(post_edge(600), unshifted + 0.09f * cx, 1.5f);
+  EXPECT_NEAR(post_edge(600, 1), unshifted + 0.09f * cx, 1.5f);
   // A tenth of the way each frame.
   load(1);
   frames(1, 500);
   EXPECT_FLOAT_EQ(GameBackground.parallax_pos, 50);
+}
+
+// Each of the four layers follows the mouse by its own share: layers of
+// this test's own, each with a bar of its own colour in a band of its own,
+// show how far each one moved.
+TEST_F(Backgrounds, EachLayerMovesByItsOwnParallaxFactor) {
+  const fs::path bg = game.program_folder() / "data" / "bg";
+  if (fs::is_symlink(bg)) {
+    const fs::path shared = fs::read_symlink(bg);
+    fs::remove(bg);
+    fs::create_directories(bg);
+    for (const auto& entry : fs::directory_iterator(shared)) fs::create_symlink(entry.path(), bg / entry.path().filename());
+  }
+  const int w = Display.screen_width, h = Display.screen_height, cx = Display.center_x;
+  constexpr int kBarX = 500, kBarW = 20;
+  const uint32_t colours[5] = {0, testpics::argb(255, 0, 0), testpics::argb(0, 255, 0), testpics::argb(0, 0, 255),
+                               testpics::argb(255, 255, 0)};
+  auto band_y = [](int layer) { return 100 * layer + 75; };
+  for (int number : {5, 11}) {
+    const fs::path folder = bg / ("bg" + std::to_string(number));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (int layer = 1; layer <= 4; ++layer) {
+      testpics::Argb px = testpics::filled(w, h, layer == 1 ? testpics::argb(40, 40, 40) : 0);
+      testpics::fill_rect(px, w, kBarX, band_y(layer) - 25, kBarW, 50, colours[layer]);
+      ASSERT_TRUE(testpics::write_png_rgba(folder / (std::to_string(layer) + ".png"), w, h, px));
+    }
+  }
+  auto bar_left = [&](int layer) {
+    const std::vector<uint32_t> px = screen();
+    for (int x = 0; x < w; ++x)
+      if ((px[static_cast<size_t>(band_y(layer)) * w + x] & 0xFFFFFF) == (colours[layer] & 0xFFFFFF)) return x;
+    return -1;
+  };
+  const float factors[5] = {0, 0, 0.015f, 0.05f, 0.09f};
+  for (int number : {11, 5}) {
+    SCOPED_TRACE(number);
+    load(number);
+    frames(200, static_cast<float>(cx));
+    const int unshifted = cx - w / 2 + kBarX;
+    for (int layer = 1; layer <= 4; ++layer) EXPECT_EQ(bar_left(layer), unshifted) << "layer " << layer;
+    frames(200, 0);  // the mouse at the left edge: d = the centre's x
+    for (int layer = 1; layer <= 4; ++layer) {
+      const float shift = number == 5 ? 0 : factors[layer] * static_cast<float>(cx);
+      EXPECT_NEAR(bar_left(layer), unshifted + shift, 1.0f) << "layer " << layer;
+    }
+  }
 }
 
 TEST_F(Backgrounds, BackgroundFiveHasNoParallaxAndElevenNoLife) {

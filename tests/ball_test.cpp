@@ -10,12 +10,12 @@
 #include <set>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/effects.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "platform/video.h"
@@ -119,6 +120,28 @@ TEST(OwnBlits, PicturesSkipOnlyWhatCannotChange) {
       }
       for (size_t i = 0; i < ours.size(); ++i) ASSERT_EQ(ours[i] & 0xFFFFFFu, want[i] & 0xFFFFFFu) << "pixel " << i;
     }
+}
+
+// Cutting a frame measures it with the same pass: the mask marks alpha 128
+// and more, and the coverage is the one measured without a mask.
+TEST(OwnBlits, TheMeasureMarksSolidPixelsFromAlpha128) {
+  const int w = 4, h = 3;
+  const std::vector<uint32_t> pic = {0x00FFFFFFu, 0x7F000000u, 0x80000000u, 0xFF000000u,
+                                     0xFF102030u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000001u,
+                                     0x01000000u, 0x00000000u, 0xC0000000u, 0x00000000u};
+  std::vector<uint8_t> solid(pic.size(), 7);
+  const Coverage with = Measure(pic.data(), w, h, w, solid.data());
+  EXPECT_EQ(solid, (std::vector<uint8_t>{0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0}));
+  const Coverage without = Measure(pic.data(), w, h, w);
+  EXPECT_EQ(with.seen_x0, 0);
+  EXPECT_EQ(with.seen_x1, 4);
+  EXPECT_EQ(with.seen_y0, 0);
+  EXPECT_EQ(with.seen_y1, 3);
+  EXPECT_EQ(with.opaque_y0, 1);
+  EXPECT_EQ(with.opaque_y1, 2);
+  EXPECT_EQ(std::make_tuple(with.seen_x0, with.seen_y0, with.seen_x1, with.seen_y1, with.opaque_y0, with.opaque_y1),
+            std::make_tuple(without.seen_x0, without.seen_y0, without.seen_x1, without.seen_y1, without.opaque_y0,
+                            without.opaque_y1));
 }
 
 TEST(RendererChoice, OnlyMesasCpuRasterisersAreReplaced) {

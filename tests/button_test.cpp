@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "platform/audio.h"
@@ -18,6 +17,7 @@
 #include "services/button.h"
 #include "services/fonts.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "tests/support/harness.h"

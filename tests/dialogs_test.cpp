@@ -9,18 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
 #include "frontend/map.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
+#include "services/textdraw.h"
+#include "services/texts.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -249,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Buttons, GameMenu,
                                            MenuCase{cx - 110, cy + 130, POPUP_OPTIONS, 99999, false},
                                            MenuCase{cx - 110, cy + 200, POPUP_RESTART, 99999, false},
                                            MenuCase{cx + 110, cy + 60, POPUP_GAME_MENU, SCREEN_MENU, true},
-                                           MenuCase{cx + 110, cy + 130, POPUP_GAME_MENU, SCREEN_MAP, true}));
+                                           MenuCase{cx + 110, cy + 130, POPUP_GAME_MENU, SCREEN_MAP, true}),
+                         params::Printed());
 
 TEST_F(Dialogs, GameMenuResumeEndsThePause) {
   open(POPUP_GAME_MENU);
@@ -343,8 +347,123 @@ TEST_F(Dialogs, ClosingTheRankingEndsTheRankingAfterALoss) {
   EXPECT_EQ(GameSession.lost_counter, 0);
 }
 
+// Rows of the ranking: an empty row and the row of a player who pressed play
+// but has not completed a level show "---" for the name, the score and the
+// level; a ranked player's row shows its own texts there.
+TEST_F(Dialogs, ARankingRowWithoutALevelShowsDashes) {
+  for (int s = 1; s <= 15; ++s) {
+    PlayerProfile.name[s].clear();
+    PlayerProfile.highest_level[s] = 1;
+    PlayerProfile.play_mode[s] = 0;
+  }
+  PlayerProfile.name[2] = U"BORIS";
+  PlayerProfile.highest_level[2] = 30;
+  PlayerProfile.play_mode[2] = 1;
+  PlayerProfile.score[2] = 12345;
+  PlayerProfile.name[7] = U"GUS";
+  PlayerProfile.highest_level[7] = 1;  // none completed
+  PlayerProfile.play_mode[7] = 1;
+  open(POPUP_RANKING);
+  ASSERT_EQ(PopupState.ranking_name[2], U"GUS");
+  // The dark runs of one pixel row right of a ranking row's rank, gaps of up
+  // to 10 px joined; each (first, last) column.
+  std::vector<uint32_t> px;
+  int bw = 0, bh = 0;
+  ASSERT_TRUE(game.back_buffer(px, bw, bh));
+  auto runs = [&](int y) {
+    std::vector<std::pair<int, int>> out;
+    for (int x = cx - 160; x <= cx + 220; ++x) {
+      const uint32_t p = px[static_cast<size_t>(y) * bw + x];
+      if ((((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3 >= 80) continue;
+      if (!out.empty() && x - out.back().second <= 10) out.back().second = x;
+      else out.push_back({x, x});
+    }
+    return out;
+  };
+  const int w = static_cast<int>(textwidth(2, U"---", 1));
+  // Left-aligned at cx - 140, right-aligned at cx + 120 and cx + 200.
+  const std::pair<int, int> places[3] = {{cx - 140, cx - 140 + w}, {cx + 120 - w, cx + 120}, {cx + 200 - w, cx + 200}};
+  // A row shows dashes when one pixel row through its text line (which stands
+  // on y - 15 of the row, wherever the font puts a dash's ink) holds just the
+  // three dashes.
+  auto dashes = [&](int row) {
+    const int ty = cy - 70 + 40 * (row - 1) - 15;
+    for (int y = ty - 15; y <= ty + 15; ++y) {
+      const auto r = runs(y);
+      if (r.size() != 3) continue;
+      bool at_places = true;
+      for (int i = 0; i < 3; ++i)
+        if (std::abs(r[i].first - places[i].first) > 4 || std::abs(r[i].second - places[i].second) > 4)
+          at_places = false;
+      if (at_places) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(dashes(1)) << "BORIS is ranked";
+  for (int row = 2; row <= 7; ++row) EXPECT_TRUE(dashes(row)) << "row " << row;
+}
+
 // ---------------------------------------------------------------------------
 // Minigame info
+
+// The dialog names and describes the artifact of its own level: taking the
+// name line of that artifact off the game texts takes the name off the
+// dialog, its description line the description, and the lines of the other
+// artifacts change nothing.
+TEST_F(Dialogs, MinigameInfoShowsTheTextsOfItsOwnLevelsArtifact) {
+  auto shown = [&] {
+    game.step(1);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(game.back_buffer(px, w, h));
+    return px;
+  };
+  // Rows of the picture that differ between two frames.
+  auto changed_rows = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    std::vector<int> rows;
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x)
+        if (a[static_cast<size_t>(y) * 1024 + x] != b[static_cast<size_t>(y) * 1024 + x]) {
+          rows.push_back(y);
+          break;
+        }
+    return rows;
+  };
+  for (int level : {5, 35, 105}) {
+    SCOPED_TRACE(level);
+    const int n = level / 5;
+    GameSession.running_level = level;
+    open(POPUP_MINIGAME_INFO);
+    Text* lines = TextTables.game_texts + TextTables.game_sections[14];
+    const std::vector<uint32_t> full = shown();
+    ASSERT_FALSE(lines[2 * n + 1].empty());
+    ASSERT_FALSE(lines[2 * n + 2].empty());
+    for (int other : {n - 1, n + 1}) {
+      if (other < 1 || other > 21) continue;
+      const Text name = lines[2 * other + 1], text = lines[2 * other + 2];
+      lines[2 * other + 1].clear();
+      lines[2 * other + 2].clear();
+      EXPECT_TRUE(changed_rows(full, shown()).empty()) << "artifact " << other << "'s texts are not shown";
+      lines[2 * other + 1] = name;
+      lines[2 * other + 2] = text;
+    }
+    const Text name = lines[2 * n + 1];
+    lines[2 * n + 1].clear();
+    const std::vector<int> name_rows = changed_rows(full, shown());
+    lines[2 * n + 1] = name;
+    ASSERT_FALSE(name_rows.empty()) << "the name is shown";
+    EXPECT_GE(name_rows.front(), cy - 110 - 20);
+    EXPECT_LE(name_rows.back(), cy - 110 + 20);
+    const Text text = lines[2 * n + 2];
+    lines[2 * n + 2].clear();
+    const std::vector<int> text_rows = changed_rows(full, shown());
+    lines[2 * n + 2] = text;
+    ASSERT_FALSE(text_rows.empty()) << "the description is shown";
+    EXPECT_GE(text_rows.front(), cy - 60 - 20) << "below the name";
+    PopupState.level = 0;
+    game.step(1);
+  }
+}
 
 TEST_F(Dialogs, MinigameInfoStartsTheWinWhenClosed) {
   GameSession.running_level = 35;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "platform/graphics.h"
 #include "platform/system.h"

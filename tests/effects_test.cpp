@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/match3/pictures.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/pictures.h"
 #include "platform/audio.h"
@@ -27,10 +26,12 @@
 #include "platform/text.h"
 #include "services/effects.h"
 #include "services/glows.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/spawners.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tests/support/pictures.h"
 #include "tools/sampledata/audio.h"
 
@@ -112,6 +113,8 @@ struct Life {
   int min_frames, max_frames;
 };
 
+void PrintTo(const Life& c, std::ostream* os) { *os << "kind " << c.kind; }
+
 class EffectLife : public Effects, public ::testing::WithParamInterface<Life> {};
 
 TEST_P(EffectLife, LivesItsFramesAtFullFrameRate) {
@@ -141,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Families, EffectLife, ::testing::Values(
     Life{999, 10, 20},
     Life{2000, 20, 20},
     Life{9999, 31, 32},      // ages on even frames only
-    Life{10003, 10, 10}));
+    Life{10003, 10, 10}),
+                         params::Printed());
 
 TEST_F(Effects, SlowFrameRateFreesMarkedFamiliesAfterOneFrame) {
   struct Case { int kind; bool one_frame; };
@@ -236,6 +240,8 @@ struct Spawn {
   std::vector<int> expected;
 };
 
+void PrintTo(const Spawn& c, std::ostream* os) { *os << c.name; }
+
 std::vector<int> repeat(int kind, int n) { return std::vector<int>(n, kind); }
 std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
   std::vector<int> out;
@@ -267,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(All, SpawnerKinds, ::testing::Values(
     Spawn{"sparkle_fountain", [] { spawn_sparkle_fountain(100, 100, 9); },
           join({repeat(909, 5), repeat(109, 20)})},
     Spawn{"tile_fountain", [] { spawn_tile_fountain(100, 100, 1); },
-          join({repeat(821, 5), repeat(101, 20)})}));
+          join({repeat(821, 5), repeat(101, 20)})}),
+                         params::ByName());
 
 TEST_F(Effects, SpawnerPlacements) {
   spawn_chain_burst_small(100, 200);
@@ -354,6 +361,8 @@ struct FrameDraws {
   int dies_at;
 };
 
+void PrintTo(const FrameDraws& c, std::ostream* os) { *os << "kind " << c.kind; }
+
 class ScriptedLife : public Effects, public ::testing::WithParamInterface<FrameDraws> {};
 
 TEST_P(ScriptedLife, AgesFrameByFrameAsItsDrawsSay) {
@@ -397,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(Families, ScriptedLife, ::testing::Values(
     FrameDraws{855, 1, false, 2, 100},
     FrameDraws{865, 1, false, 2, 100},
     FrameDraws{891, 0, true, 0, 40},
-    FrameDraws{999, 1, false, 0, 20}));
+    FrameDraws{999, 1, false, 0, 20}),
+                         params::Printed());
 
 // One frame of motion from (300, 200) with velocity (2, -3); r1 and r2 are the
 // jitter draws of the frame, replayed from the seed.

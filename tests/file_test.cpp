@@ -1,45 +1,70 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/filesys.h"
+#include "platform/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The write probe: this test binary started again in a program folder
+// (TOLVARO_WRITE_PROBE) to begin a save there and end before closing it:
+// "exit" ends at once, "abort" aborts, "wait" waits to be killed. It runs
+// before the first test, once every file of the program is set up.
+class WriteProbe : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const char* folder = std::getenv("TOLVARO_WRITE_PROBE");
+    const char* how = std::getenv("TOLVARO_WRITE_PROBE_END");
+    if (!folder || !how) return;
+    SetProgramFolder(folder);
+    TStream s = OpenFileWrite(U"save/besttimes.ppp");
+    if (!s) std::_Exit(2);
+    for (int i = 0; i < 100000; ++i) WriteInt(s, i);
+    if (std::string(how) == "abort") std::abort();
+    if (std::string(how) == "wait") {
+      std::ofstream(fs::path(folder) / "writing") << "x";
+      std::this_thread::sleep_for(std::chrono::seconds(120));
+    }
+    std::_Exit(0);  // ends without closing the stream
+  }
+};
+::testing::Environment* const g_write_probe = ::testing::AddGlobalTestEnvironment(new WriteProbe);
+
 using Bytes = std::vector<uint8_t>;
 
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
+// A relative path written in UTF-8, whatever the system's own 8-bit code page.
+fs::path U8(std::string_view s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tolvaro-file-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = MakeTempFolder("tolvaro-file-");
+    ASSERT_FALSE(root_.empty());
     SetProgramFolder(root_);
   }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  void Put(const fs::path& rel, const Bytes& bytes) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream f(root_ / rel, std::ios::binary);
+  void Put(std::string_view rel, const Bytes& bytes) {
+    fs::create_directories((root_ / U8(rel)).parent_path());
+    std::ofstream f(root_ / U8(rel), std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   Bytes Get(const fs::path& rel) {
@@ -48,7 +73,7 @@ class FileTest : public ::testing::Test {
   }
   std::vector<std::string> Names(const fs::path& rel) {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(root_ / rel)) out.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(root_ / rel)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -59,8 +84,8 @@ TEST(ProgramFolder, DefaultsToTheExecutablesFolder) {
   SetProgramFolder("/somewhere/else");
   EXPECT_EQ(ProgramFolder(), fs::path("/somewhere/else"));
   SetProgramFolder({});
-  EXPECT_EQ(ProgramFolder(), fs::read_symlink("/proc/self/exe").parent_path());
-  EXPECT_EQ(PathSeparator(), Text(U"/"));
+  EXPECT_EQ(ProgramFolder(), ExecutablePath().parent_path());
+  EXPECT_EQ(PathSeparator(), Text(1, static_cast<char32_t>(fs::path::preferred_separator)));
 }
 
 TEST_F(FileTest, ReadLineEndings) {
@@ -181,13 +206,120 @@ TEST_F(FileTest, OpenFailures) {
   EXPECT_FALSE(ReadFileBytes(U"saves", out));
 }
 
+#ifndef _WIN32
+// Whatever a path leads to, reading it ends: a pipe with no writer, a device
+// that never runs dry, reached by a link or by climbing out of the folder.
+TEST_F(FileTest, OnlyPlainFilesAreRead) {
+  fs::create_directories(root_ / "saves");
+  ASSERT_EQ(mkfifo((root_ / "pipe.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root_ / "zero.png");
+  struct Case {
+    const char32_t* path;
+    bool line;  // a folder is no file, and says nothing of it
+  } cases[] = {{U"pipe.txt", true},
+               {U"zero.png", true},
+               {U"data\\..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero", true},
+               {U"saves", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    for (bool whole : {false, true}) {
+      testing::internal::CaptureStdout();
+      // On its own thread, so that a read without end fails the test instead of hanging it.
+      auto read = std::make_shared<std::promise<bool>>();
+      std::future<bool> done = read->get_future();
+      std::thread([read, path = Text(c.path), whole] {
+        Bytes out;
+        read->set_value(whole ? ReadFileBytes(path, out) : OpenFileRead(path) != nullptr);
+      }).detach();
+      const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+      const std::string out = testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(ended) << "the read ends";
+      EXPECT_FALSE(done.get());
+      EXPECT_EQ(out.find("not a plain file") != std::string::npos, c.line) << out;
+    }
+  }
+}
+#endif
+
+TEST_F(FileTest, ALongerFileIsReadOnlyUpToItsKindsSize) {
+  Bytes level(2000);
+  for (size_t i = 0; i < level.size(); ++i) level[i] = static_cast<uint8_t>(i);
+  Put("lvla1.lvl", level);
+  Put("exact.lvl", Bytes(level.begin(), level.begin() + 1608));
+  testing::internal::CaptureStdout();
+  TStream s = OpenFileRead(U"lvla1.lvl", 1608);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(StreamSize(s), 1608);
+  EXPECT_EQ(ReadString(s, 1608).back(), 1607 % 256);
+  EXPECT_EQ(Eof(s), 1);
+  TStream exact = OpenFileRead(U"exact.lvl", 1608);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(StreamSize(exact), 1608);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("lvla1.lvl holds more than 1608 bytes"), std::string::npos) << out;
+  EXPECT_EQ(out.find("exact.lvl"), std::string::npos) << out;
+
+  // Without a size of its own, a reader gets the size of the file's kind.
+  Put("icon32.ico", Bytes(READ_CAP_ICON + 10, 7));
+  // A file far larger than any picture: only its first bytes are read.
+  Put("huge.png", {});
+  fs::resize_file(root_ / "huge.png", uintmax_t{5} << 30);
+  testing::internal::CaptureStdout();
+  Bytes bytes;
+  ASSERT_TRUE(ReadFileBytes(U"icon32.ico", bytes));
+  EXPECT_EQ(bytes.size(), READ_CAP_ICON);
+  ASSERT_TRUE(ReadFileBytes(U"huge.png", bytes, 4096));
+  EXPECT_EQ(bytes.size(), 4096u);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("icon32.ico holds more than"), std::string::npos) << out;
+  EXPECT_NE(out.find("huge.png holds more than 4096 bytes"), std::string::npos) << out;
+}
+
+TEST_F(FileTest, KeepAsideMovesAFileToAFreeNameBesideIt) {
+  Put("saves/players3.ppp", B("first"));
+  // The copy's path, as the path layer names it.
+  EXPECT_TRUE(fs::equivalent(U8(ToUtf8(KeepAside(U"saves/players3.ppp"))), root_ / "saves" / "players3.ppp.damaged"));
+  EXPECT_FALSE(fs::exists(root_ / "saves/players3.ppp"));
+  // A second damaged file never replaces the copy kept before.
+  Put("saves/players3.ppp", B("second"));
+  EXPECT_TRUE(
+      fs::equivalent(U8(ToUtf8(KeepAside(U"SAVES\\Players3.ppp"))), root_ / "saves" / "players3.ppp.damaged-2"));
+  EXPECT_EQ(Get("saves/players3.ppp.damaged"), B("first"));
+  EXPECT_EQ(Get("saves/players3.ppp.damaged-2"), B("second"));
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo((root_ / "saves/settings.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(KeepAside(U"saves/settings.txt").empty()) << "whatever stands there";
+  EXPECT_TRUE(fs::is_fifo(root_ / "saves/settings.txt.damaged"));
+#else
+  Put("saves/settings.txt", B("x"));
+  EXPECT_FALSE(KeepAside(U"saves/settings.txt").empty());
+#endif
+  // Nothing there, or a folder: nothing moves.
+  EXPECT_TRUE(KeepAside(U"saves/players4.ppp").empty());
+  EXPECT_TRUE(KeepAside(U"saves").empty());
+  EXPECT_EQ(Names("saves"), (std::vector<std::string>{"players3.ppp.damaged", "players3.ppp.damaged-2",
+                                                      "settings.txt.damaged"}));
+  EXPECT_TRUE(fs::is_directory(root_ / "saves"));
+}
+
+TEST(PathStaysInside, NoDriveNoRootNoFolderUp) {
+  struct Case {
+    const char32_t* path;
+    int inside;
+  } cases[] = {{U"logo.png", 1},       {U"sub/logo.png", 1}, {U"sub\\.\\logo.png", 1}, {U"..logo.png", 1},
+               {U"a..b.png", 1},       {U"", 0},             {U"../logo.png", 0},     {U"..\\logo.png", 0},
+               {U"sub/../logo.png", 0}, {U"/etc/passwd", 0},  {U"\\logo.png", 0},      {U"C:logo.png", 0},
+               {U"c:\\logo.png", 0},    {U"sub/.. /x.png", 0}, {U"sub/.../x.png", 0},   {U"a/b/..", 0}};
+  for (const Case& c : cases) EXPECT_EQ(PathStaysInside(c.path), c.inside) << ToUtf8(c.path);
+}
+
 TEST_F(FileTest, CaseInsensitiveMixedSeparatorPaths) {
   Put("data/levelz/lvla1.lvl", B("L1"));
   Put("Data2/Sound/Click.OGG", B("S"));
   Put("data/\xc3\x84rger.txt", B("U"));  // "Ärger" on disk in UTF-8
   const struct {
     Text path;
-    fs::path on_disk;
+    std::string on_disk;
   } cases[] = {
       {U"data\\/LevelZ//LVLA1.lvl", "data/levelz/lvla1.lvl"},
       {U"DATA\\LEVELZ\\lvla1.LVL", "data/levelz/lvla1.lvl"},
@@ -203,7 +335,7 @@ TEST_F(FileTest, CaseInsensitiveMixedSeparatorPaths) {
       EXPECT_FALSE(fs::exists(got)) << ToUtf8(c.path);
       continue;
     }
-    EXPECT_TRUE(fs::equivalent(got, root_ / c.on_disk)) << ToUtf8(c.path) << " -> " << got;
+    EXPECT_TRUE(fs::equivalent(got, root_ / U8(c.on_disk))) << ToUtf8(c.path) << " -> " << got;
     EXPECT_EQ(FileExists(c.path), 1) << ToUtf8(c.path);
   }
   TStream s = OpenFileRead(U"data\\/LevelZ//LVLA1.lvl");
@@ -267,12 +399,30 @@ TEST_F(FileTest, ListingCacheSeesChangesToOldFolders) {
   // A folder last changed long ago is trusted from its cache until its mtime moves.
   fs::create_directories(root_ / "old");
   Put("old/a.txt", B("a"));
-  const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (root_ / "old").c_str(), past, 0), 0);
+  fs::last_write_time(root_ / "old", fs::last_write_time(root_ / "old") - std::chrono::hours(24 * 365 * 10));
   EXPECT_EQ(FileExists(U"OLD/A.TXT"), 1);
   EXPECT_EQ(FileExists(U"old/b.txt"), 0);
   Put("old/B.txt", B("b"));  // moves the folder's mtime
   EXPECT_EQ(FileExists(U"old/b.txt"), 1);
+}
+
+TEST(FolderStamp, RecentWithinTheGrainOfItsClock) {
+  filesys::FolderStamp fine, whole;
+  fine.changed_sec = 1000;
+  fine.changed_nsec = 950000000;
+  whole.changed_sec = 1000;
+  const struct {
+    const filesys::FolderStamp* stamp;
+    int64_t sec, nsec;
+    bool recent;
+  } cases[] = {
+      {&fine, 1000, 950000000, true},   {&fine, 1001, 40000000, true},   // 90 ms later
+      {&fine, 1001, 60000000, false},   {&fine, 1005, 0, false},         // 110 ms, 4 s later
+      {&whole, 1000, 0, true},          {&whole, 1002, 999999999, true},  // whole seconds: two of them
+      {&whole, 1003, 0, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(filesys::RecentAt(*c.stamp, c.sec, c.nsec), c.recent) << c.sec << "." << c.nsec;
 }
 
 TEST_F(FileTest, CreateDirRecursiveMatchesExistingCase) {
@@ -323,32 +473,32 @@ TEST_F(FileTest, DroppedStreamLeavesOldFile) {
 }
 
 TEST_F(FileTest, CrashMidWriteLeavesOldFile) {
-  const struct {
-    const char* how;
-    int signal;  // 0: _exit
-  } cases[] = {{"exit", 0}, {"kill", SIGKILL}, {"abort", SIGABRT}};
-  for (const auto& c : cases) {
+  for (const char* how : {"exit", "wait", "abort"}) {
     Put("save/besttimes.ppp", B("KEEP"));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      TStream s = OpenFileWrite(U"save/besttimes.ppp");
-      if (!s) _exit(2);
-      for (int i = 0; i < 100000; ++i) WriteInt(s, i);
-      if (c.signal) {
-        signal(c.signal, SIG_DFL);
-        raise(c.signal);
-      }
-      _exit(0);  // ends without closing the stream
+    SetEnvironment("TOLVARO_WRITE_PROBE", root_.string().c_str());
+    SetEnvironment("TOLVARO_WRITE_PROBE_END", how);
+    ChildProcess child;
+    const bool started = StartProcess(ExecutablePath(), {}, child);
+    SetEnvironment("TOLVARO_WRITE_PROBE", nullptr);
+    SetEnvironment("TOLVARO_WRITE_PROBE_END", nullptr);
+    ASSERT_TRUE(started) << how;
+    if (std::string(how) == "wait") {
+      // Killed in the middle of the write.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!fs::exists(root_ / "writing") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      KillProcess(child);
+      fs::remove(root_ / "writing");
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (c.signal) {
-      EXPECT_TRUE(WIFSIGNALED(status)) << c.how;
+    int code = -1;
+    if (!WaitProcess(child, std::chrono::seconds(60), code)) KillProcess(child);
+    ReadProcessOutput(child);
+    if (std::string(how) == "exit") {
+      EXPECT_EQ(code, 0) << how;
     } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.how;
+      EXPECT_NE(code, 0) << how;
     }
-    EXPECT_EQ(Get("save/besttimes.ppp"), B("KEEP")) << c.how;
+    EXPECT_EQ(Get("save/besttimes.ppp"), B("KEEP")) << how;
   }
   // The crashed writes left their temporary files behind...
   EXPECT_GT(Names("save").size(), 1u);
@@ -390,32 +540,45 @@ TEST_F(FileTest, ReadFileBytesWholeFile) {
   EXPECT_EQ(out, big);
 }
 
+// Standard output goes into a file of a temporary folder while it lives.
+class StdoutFile {
+ public:
+  StdoutFile() : folder_(MakeTempFolder("tolvaro-print-")), saved_(RedirectStdout(folder_ / "out")) {}
+  ~StdoutFile() {
+    Restore();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  bool ok() const { return saved_ >= 0; }
+  // What has reached the file so far, without flushing anything.
+  std::string Read() const {
+    std::ifstream f(folder_ / "out", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+  }
+  void Restore() {
+    RestoreStdout(saved_);
+    saved_ = -1;
+  }
+
+ private:
+  fs::path folder_;
+  int saved_;
+};
+
 TEST(Print, Utf8LineFlushedAtOnce) {
-  char path[] = "/tmp/tolvaro-print-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  dup2(fd, STDOUT_FILENO);
+  StdoutFile out;
+  ASSERT_TRUE(out.ok());
   Print(U"caf\u00e9 1");
   Print("plain");
   // Read back before anything else flushes stdout.
-  std::ifstream f(path, std::ios::binary);
-  const std::string got((std::istreambuf_iterator<char>(f)), {});
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  close(fd);
-  unlink(path);
+  const std::string got = out.Read();
+  out.Restore();
   EXPECT_EQ(got, "caf\xc3\xa9 1\nplain\n");
 }
 
 TEST(Print, HeldLinesStayWithTheirThreadUntilReleased) {
-  char path[] = "/tmp/tolvaro-print-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  dup2(fd, STDOUT_FILENO);
+  StdoutFile out;
+  ASSERT_TRUE(out.ok());
   std::vector<std::string> held;
   std::thread worker([&] {
     HoldPrints(&held);
@@ -426,12 +589,8 @@ TEST(Print, HeldLinesStayWithTheirThreadUntilReleased) {
   });
   worker.join();
   Print("main");  // this thread never held anything
-  std::ifstream f(path, std::ios::binary);
-  const std::string got((std::istreambuf_iterator<char>(f)), {});
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  close(fd);
-  unlink(path);
+  const std::string got = out.Read();
+  out.Restore();
   EXPECT_EQ(held, (std::vector<std::string>{"held 1", "held 2"}));
   EXPECT_EQ(got, "worker, after\nmain\n");
 }

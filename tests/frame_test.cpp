@@ -1,10 +1,6 @@
 // The program body through the headless harness: start-up, the single
 // instance, the input poll, suspend handling, doall and the frame counters.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,48 +12,49 @@
 #include <thread>
 #include <vector>
 
-#include "frame/body.h"
+#include "app/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/map.h"
 #include "frontend/splash.h"
-#include "gameplay/artifacts.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/level.h"
 #include "gameplay/stones/pictures.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "platform/video.h"
+#include "services/artifacts.h"
 #include "services/button.h"
 #include "services/effects.h"
 #include "services/fonts.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tests/support/pictures.h"
 #include "tests/text_sheets.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
 
-extern char** environ;
-
 namespace {
 
 const std::vector<FakeMode> kAllModes = {{1366, 768, 32}, {1280, 768, 32}, {1024, 768, 32},
                                          {1024, 600, 32}, {800, 600, 32},  {640, 480, 32}};
 
-std::string save_path_line(const Harness& game) { return game.save_folder().string() + "/"; }
+std::string save_path_line(const Harness& game) { return game.save_folder_line(); }
 
 // Said when the display first opens; the harness asks for the software renderer.
 const std::string kRendererLine = "Renderer: software, as SDL_RENDER_DRIVER asks";
@@ -272,54 +269,12 @@ TEST(Startup, WindowLineGivesTheWindowsOuterRectangle) {
 // ---------------------------------------------------------------------------
 // Single instance: the real executable while this process holds the lock.
 
-struct Child {
-  pid_t pid = -1;
-  int out_fd = -1;
-};
-
 // The game executable: $TOLVARO_EXE, else "tolvaro" beside this test.
 std::string game_exe() {
   const char* env = std::getenv("TOLVARO_EXE");
   if (env && *env) return env;
-  std::error_code ec;
-  const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "tolvaro";
-  return !ec && fs::exists(beside) ? beside.string() : std::string();
-}
-
-Child spawn_game(const char* exe) {
-  Child c;
-  int fds[2];
-  if (pipe(fds) != 0) return c;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  char* argv[] = {const_cast<char*>(exe), nullptr};
-  if (posix_spawn(&c.pid, exe, &fa, nullptr, argv, environ) != 0) c.pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  c.out_fd = fds[0];
-  return c;
-}
-
-// Waits up to the limit; -1 when the child still runs.
-int wait_exit(pid_t pid, std::chrono::seconds limit, int& status) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1;
-}
-
-std::string read_all(int fd) {
-  std::string s;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-  close(fd);
-  return s;
+  const fs::path beside = ExecutablePath().parent_path() / "tolvaro";
+  return fs::exists(beside) ? beside.string() : std::string();
 }
 
 TEST(SingleInstance, SecondCopyEndsSilentlyAndTouchesNothing) {
@@ -330,20 +285,13 @@ TEST(SingleInstance, SecondCopyEndsSilentlyAndTouchesNothing) {
   ASSERT_EQ(AcquireNamedLock(U"QZM"), 1);
   ASSERT_TRUE(fs::exists(game.lock_folder() / "QZM.lock"));
 
-  Child child = spawn_game(exe);
-  ASSERT_GT(child.pid, 0);
-  int status = 0;
-  const int waited = wait_exit(child.pid, std::chrono::seconds(30), status);
-  if (waited != 0) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, &status, 0);
-  }
-  const std::string out = read_all(child.out_fd);
+  int code = -1;
+  std::string out;
+  const bool ended = RunProcess(exe, {}, std::chrono::seconds(30), code, out);
   ReleaseNamedLock();
 
-  ASSERT_EQ(waited, 0) << "the second copy kept running";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(ended) << "the second copy kept running";
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(Harness::list_files(game.save_root()).empty());
   EXPECT_TRUE(fs::is_empty(game.save_root()));
@@ -355,8 +303,8 @@ TEST(SingleInstance, WithoutTheLockTheGameStarts) {
   if (exe_path.empty()) GTEST_SKIP() << "no game executable (TOLVARO_EXE)";
   const char* exe = exe_path.c_str();
   Harness game(Harness::Options{false});
-  Child child = spawn_game(exe);
-  ASSERT_GT(child.pid, 0);
+  ChildProcess child;
+  ASSERT_TRUE(StartProcess(exe, {}, child));
   const fs::path settings = game.save_folder() / "settings.txt";
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(settings) && std::chrono::steady_clock::now() < until)
@@ -364,13 +312,8 @@ TEST(SingleInstance, WithoutTheLockTheGameStarts) {
   const bool started = fs::exists(settings);
   // Once the game holds the lock, this process cannot take it.
   const int lock_free = AcquireNamedLock(U"QZM");
-  kill(child.pid, SIGTERM);
-  int status = 0;
-  if (wait_exit(child.pid, std::chrono::seconds(20), status) != 0) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, &status, 0);
-  }
-  const std::string out = read_all(child.out_fd);
+  KillProcess(child);
+  const std::string out = ReadProcessOutput(child);
   ReleaseNamedLock();
   EXPECT_TRUE(started);
   EXPECT_EQ(lock_free, 0);
@@ -555,8 +498,8 @@ TEST(Keys, FunctionKeysAreReadEveryFrame) {
 // Replaces the linked texts folder by a copy the test may edit.
 fs::path own_texts(const Harness& game) {
   const fs::path texts = game.program_folder() / "data" / "texts";
-  const fs::path target = fs::read_symlink(texts);
-  fs::remove(texts);
+  const fs::path target = harness::shared_sample_data() / "data" / "texts";
+  fs::remove_all(texts);
   fs::copy(target, texts, fs::copy_options::recursive);
   return texts / "menutexts.txt";
 }
@@ -805,7 +748,8 @@ INSTANTIATE_TEST_SUITE_P(Displays, LayoutOffsets,
                                            LayoutCase{3, 1024, 768, 512, 384, -171},
                                            LayoutCase{4, 1366, 768, 683, 384, 0},
                                            LayoutCase{5, 1024, 768, 512, 384, -171},
-                                           LayoutCase{6, 640, 480, 320, 240, 0}));
+                                           LayoutCase{6, 640, 480, 320, 240, 0}),
+                         params::Printed());
 
 TEST(Doall, UpdatemusicRunsFromFrame31) {
   Harness game;
@@ -899,7 +843,8 @@ TEST_P(PauseOverlay, DrawnAndClickedAwayExceptOnSplashAndLoading) {
 INSTANTIATE_TEST_SUITE_P(Screens, PauseOverlay,
                          ::testing::Values(PauseCase{SCREEN_STARTUP, true}, PauseCase{SCREEN_MENU, true},
                                            PauseCase{SCREEN_MAP, true}, PauseCase{SCREEN_SPLASH, false},
-                                           PauseCase{SCREEN_LOADING, false}));
+                                           PauseCase{SCREEN_LOADING, false}),
+                         params::ByScreen());
 
 // Colour channels of a back-buffer pixel.
 struct Rgb {

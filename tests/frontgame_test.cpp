@@ -12,28 +12,29 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
 #include "frontend/logo.h"
 #include "frontend/map.h"
 #include "frontend/story.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/audio.h"
 #include "platform/image.h"
 #include "services/backgrounds.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tests/support/mapsounds.h"
+#include "tests/support/params.h"
 
 using gamelevel::cx;
 using gamelevel::cy;
@@ -172,7 +173,8 @@ TEST_P(EnteredFromTheMap, ALevelButtonStartsItsStoryOrTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EnteredFromTheMap,
-                         ::testing::Values(MapStart{2, 0}, MapStart{16, 2}, MapStart{20, 0}));
+                         ::testing::Values(MapStart{2, 0}, MapStart{16, 2}, MapStart{20, 0}),
+                         params::Printed());
 
 // ---------------------------------------------------------------------------
 // The map after a win.
@@ -332,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuButton{"restart, by Esc", true, -110, 200, POPUP_RESTART, SCREEN_GAME},
                       MenuButton{"main menu, by the pause button", false, 110, 60, 0, SCREEN_MENU},
                       MenuButton{"map, by Esc", true, 110, 130, 0, SCREEN_MAP},
-                      MenuButton{"resume, by the pause button", false, 110, 200, 0, kStays}));
+                      MenuButton{"resume, by the pause button", false, 110, 200, 0, kStays}),
+                         params::Printed());
 
 TEST_F(FrontAndGame, TheQuitDialogOverALevelSavesItResumableAndEndsOnlyWhenConfirmed) {
   play_level_2(240);
@@ -421,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuBackground,
                          ::testing::Values(MenuFrom{"loading", SCREEN_LOADING, false, 0},
                                            MenuFrom{"game", SCREEN_GAME, true, 0},
                                            MenuFrom{"story", SCREEN_STORY, true, 0},
-                                           MenuFrom{"map", SCREEN_MAP, false, 11}));
+                                           MenuFrom{"map", SCREEN_MAP, false, 11}),
+                         params::Printed());
 
 TEST_F(FrontAndGame, AfterALossTheMenuShowsTheRankingOnce) {
   play_level_2(230);

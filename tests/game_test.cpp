@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
+#include "frontend/map.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -27,7 +26,9 @@
 #include "services/backgrounds.h"
 #include "services/effects.h"
 #include "services/glows.h"
+#include "services/levels.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/gamelevel.h"
@@ -135,6 +136,8 @@ struct Pace {
   int difficulty, step, frames_to_empty;
 };
 
+void PrintTo(const Pace& c, std::ostream* os) { *os << "difficulty " << c.difficulty; }
+
 class TimeBarPace : public GameScreen, public ::testing::WithParamInterface<Pace> {};
 
 TEST_P(TimeBarPace, AFullBarEmptiesOnTheProgramsFrameCounterThenTheLevelIsLost) {
@@ -207,6 +210,8 @@ struct Hold {
   const char* what;
   bool paused;
 };
+
+void PrintTo(const Hold& c, std::ostream* os) { *os << c.what; }
 
 class EmptyBarUnderAHold : public GameScreen, public ::testing::WithParamInterface<Hold> {};
 
@@ -305,6 +310,8 @@ struct ClockCase {
   void (*hold)();
   bool counts;
 };
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.what; }
 
 class LevelClock : public GameScreen, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -519,6 +526,26 @@ TEST_F(GameScreen, TheMainModeHudShowsItsSignsAndPictures) {
   level.step(40);
   const Rgb none = rgb_of(game.pixel(cx() + 438, height() - 190 - 30));
   EXPECT_TRUE(sign.r != none.r || sign.g != none.g || sign.b != none.b);
+}
+
+// The star-limit indicators draw the map's game star, which the game screen
+// borrows: taking the picture from the map takes it off the indicators.
+TEST_F(GameScreen, TheStarLimitIndicatorsDrawTheMapsGameStar) {
+  Settings.layered_background = 0;  // one still picture behind: no insects pass
+  level.enter(2, 3);
+  run_to_frame(36);
+  const int x = cx() - 445 - 15, y = height() - 380 - 30;  // the first indicator's left star
+  level.step(1);
+  const uint32_t with_star = game.pixel(x, y) & 0xFFFFFF;
+  const TImage star = MapImages.game_star;
+  ASSERT_TRUE(star);
+  MapImages.game_star = nullptr;
+  level.step(1);
+  const uint32_t without = game.pixel(x, y) & 0xFFFFFF;
+  MapImages.game_star = star;
+  level.step(1);
+  EXPECT_EQ(game.pixel(x, y) & 0xFFFFFF, with_star) << "the frame stands still otherwise";
+  EXPECT_NE(with_star, without);
 }
 
 TEST_F(GameScreen, EachLevelHasTheBackgroundAndMusicOfItsPlaceInTheStage) {

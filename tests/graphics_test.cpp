@@ -891,6 +891,51 @@ TEST_F(GraphicsTest, FullScreenLetterboxesTheBackBufferInTheDesktop) {
   EXPECT_EQ(by, 61);
 }
 
+TEST_F(GraphicsTest, ThePictureFitsTheWindowTheWindowSystemKept) {
+  // Back to full screen from the window with no window manager to carry the
+  // request out: SDL reports the desktop's size, the window keeps its own.
+  ASSERT_EQ(OpenGraphics(320, 240, 0), 1);
+  PretendWindowSize(320, 240);
+  struct StopPretending {
+    ~StopPretending() { PretendWindowSize(0, 0); }
+  } stop;
+  ASSERT_EQ(OpenGraphics(640, 480, 32), 1);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(PlatformWindow(), &ww, &wh);
+  ASSERT_TRUE(ww > 320 && wh > 240) << "SDL believes the window fills the desktop";
+
+  // White, with a red block in the bottom right corner, where a dialog's
+  // last button would be.
+  Background(255, 255, 255);
+  SetColor(255, 0, 0);
+  SetScale(4, 4);
+  DrawImage(square_, 600, 440);
+  ResetState();
+  Flip(0);
+  SDL_Surface* window = SDL_GetWindowSurface(PlatformWindow());
+  ASSERT_NE(window, nullptr);
+  std::vector<uint32_t> shown(static_cast<size_t>(window->w) * window->h);
+  ASSERT_EQ(SDL_ConvertPixels(window->w, window->h, window->format->format, window->pixels, window->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, shown.data(), window->w * 4),
+            0);
+  auto shown_at = [&](int x, int y) { return shown[static_cast<size_t>(y) * window->w + x] & 0xFFFFFFu; };
+  // The whole picture, at half size, in the 320 x 240 the window has.
+  EXPECT_EQ(shown_at(2, 2), 0xFFFFFFu);
+  EXPECT_EQ(shown_at(290, 210), 0xFFFFFFu);
+  EXPECT_EQ(shown_at(315, 235), 0xFF0000u) << "the corner of the picture is in the window";
+  EXPECT_EQ(shown_at(305, 2), 0xFFFFFFu);
+
+  // The pointer maps through the same placing.
+  int bx, by;
+  WindowToBackBuffer(315, 235, bx, by);
+  EXPECT_EQ(bx, 630);
+  EXPECT_EQ(by, 470);
+  int wx, wy;
+  BackBufferToWindow(630, 470, wx, wy);
+  EXPECT_EQ(wx, 315);
+  EXPECT_EQ(wy, 235);
+}
+
 TEST_F(GraphicsTest, ModeExistsWhenListedAt32BitsOrFittingTheDesktop) {
   SetFakeDesktop(1024, 768, {{1366, 768, 32}, {1280, 768, 16}, {640, 480, 32}});
   EXPECT_EQ(DesktopWidth(), 1024);

@@ -13,26 +13,27 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
 #include "frontend/help.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
 #include "gameplay/match3/pictures.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/pictures.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tools/sampledata/picture.h"
 
 namespace fs = std::filesystem;
@@ -218,7 +219,8 @@ TEST_P(LevelHelp, OpensItsOnePageWithoutPageButtons) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelHelp,
                          ::testing::Values(LevelCase{3, 4}, LevelCase{5, 9}, LevelCase{6, 5}, LevelCase{10, 11},
                                            LevelCase{11, 6}, LevelCase{15, 10}, LevelCase{16, 7},
-                                           LevelCase{21, 8}));
+                                           LevelCase{21, 8}),
+                         params::Printed());
 
 TEST_F(Help, FromTheInGameMenuEveryPageCanBeBrowsed) {
   GameSession.running_level = 2;  // a level without a page of its own
@@ -293,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageCycle,
                          ::testing::Values(CycleCase{1, 251}, CycleCase{2, 151}, CycleCase{3, 140},
                                            CycleCase{4, 400}, CycleCase{5, 330}, CycleCase{6, 330},
                                            CycleCase{7, 330}, CycleCase{8, 330}, CycleCase{9, 301},
-                                           CycleCase{10, 301}, CycleCase{11, 301}));
+                                           CycleCase{10, 301}, CycleCase{11, 301}),
+                         params::Printed());
 
 TEST_F(Help, APageBelowOneShowsPageOne) {
   open_all_pages(0);
@@ -305,6 +308,70 @@ TEST_F(Help, APageBelowOneShowsPageOne) {
 
 // ---------------------------------------------------------------------------
 // Demonstrations
+
+// The pool runs once a frame under the help (besides the map's own run), and
+// once more on the pages that spawn effects of their own: pages 2 and 4 to 8,
+// over their whole cycle.
+TEST_F(Help, TheAnimatedPagesRunTheEffectsOnceMoreEveryFrame) {
+  // A flare ages 5 a run and never dies of a slow frame.
+  auto runs_in_next_frame = [&] {
+    int slot = 0;
+    game.call([&] { slot = addeff(10, 10, EffectKind::bomb_flare, 0, 0); });
+    EffectPool.age[slot] = 0;
+    game.step(1);
+    EXPECT_EQ(EffectPool.kind[slot], EffectKind::bomb_flare);
+    return EffectPool.age[slot] / 5;
+  };
+  const int map_runs = runs_in_next_frame();
+  ASSERT_GE(map_runs, 1);
+  for (int page = 1; page <= HELP_PAGES; ++page) {
+    const bool animated = page == 2 || (page >= 4 && page <= 8);
+    open_all_pages(page);
+    for (int k : {20, 100, help_last_frame(page) - 2}) {
+      jump_to(k);
+      EXPECT_EQ(runs_in_next_frame(), map_runs + 1 + (animated ? 1 : 0)) << "page " << page << " frame " << k + 1;
+    }
+    PopupState.level = 0;
+    game.step(1);
+  }
+}
+
+// The effects each page's demonstration spawns, in the frame the page gives
+// them: the bursting stones' dirt, the chain's parts, the granite's chips,
+// the colourer's blast and its hit flashes.
+TEST_F(Help, EachDemonstrationSpawnsItsEffectsInItsFrame) {
+  const struct {
+    int page, frame, kind, count;
+    const char* what;
+  } cases[] = {
+      {5, 210, 861, 16, "the two dropped stones crumble"},
+      {5, 210, EffectKind::chain_part, 5, "the middle stone's chain bursts"},
+      {7, 110, 868, 10, "the first hit chips the granite"},
+      {7, 160, 868, 10, "the second hit"},
+      {7, 210, 868, 30, "the third breaks it"},
+      {8, 240, EffectKind::explosion, 1, "the colourer goes off"},
+      {8, 240, 811, 5, "it paints the five stones below"},
+      {8, 240, 861, 16 + 2, "the two stones beside it crumble, and the blast smokes in their colour"},
+  };
+  auto count = [](int kind) {
+    int n = 0;
+    for (int s = 1; s <= EFFECT_SLOTS; ++s) n += EffectPool.kind[s] == kind;
+    return n;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_all_pages(c.page);
+    jump_to(c.frame - 2);
+    game.call(clear_effects);
+    game.step(1);
+    EXPECT_EQ(count(c.kind), 0) << "not before frame " << c.frame;
+    game.step(1);
+    ASSERT_EQ(PopupState.help_anim, c.frame);
+    EXPECT_EQ(count(c.kind), c.count);
+    PopupState.level = 0;
+    game.step(1);
+  }
+}
 
 // Page 2: each cycle picks one of five groups of three anew; the two resting
 // stones stand where that group has them.
@@ -489,6 +556,7 @@ TEST_P(PageRun, RunsItsWholeCycleWithTheSamplePictures) {
   for (const std::string& line : game.output()) EXPECT_EQ(line.find("error"), std::string::npos) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PageRun, ::testing::Range(1, HELP_PAGES + 1));
+INSTANTIATE_TEST_SUITE_P(Pages, PageRun, ::testing::Range(1, HELP_PAGES + 1),
+                         [](const auto& info) { return "page_" + std::to_string(info.param); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/process.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 
@@ -237,6 +238,33 @@ TEST_F(InputTest, MoveMouseSetsThePosition) {
   ShowMouse();
 }
 
+TEST_F(InputTest, AfterADisplayChangeThePointerIsWhereItIsOnThePicture) {
+  struct Restore {
+    ~Restore() {
+      PretendWindowSize(0, 0);
+      OpenGraphics(800, 600, 0);
+    }
+  } restore;
+  PretendWindowSize(800, 600);
+  InjectMouseMove(400, 300);
+  EXPECT_EQ(MouseX(), 400);
+  EXPECT_EQ(MouseY(), 300);
+  // Full screen at 1024 x 768 kept in the 800 x 600 window by the window
+  // system: the still pointer lies on the middle of the bigger picture.
+  ASSERT_EQ(OpenGraphics(1024, 768, 32), 1);
+  EXPECT_EQ(MouseX(), 512);
+  EXPECT_EQ(MouseY(), 384);
+  MoveMouse(1000, 700);
+  EXPECT_EQ(MouseX(), 1000) << "a moved pointer lands on the pixel asked for";
+  EXPECT_EQ(MouseY(), 700);
+  // A window manager carries the request out a moment later: the window
+  // grows under the still pointer, which now lies elsewhere in it.
+  PretendWindowSize(1024, 768, 100, 50);
+  Flip(0);
+  EXPECT_EQ(MouseX(), 100);
+  EXPECT_EQ(MouseY(), 50);
+}
+
 TEST_F(InputTest, WaitTimerPumpsWindowEvents) {
   ResetTimers();
   SetManualClock(true);
@@ -279,7 +307,7 @@ TEST(InputSignals, InterruptAndTerminateEndTheProcess) {
           // Reached only when SDL turned the signal into a quit event.
           std::exit(3);
         },
-        ::testing::KilledBySignal(sig), "")
+        [sig](int status) { return EndedBySignal(status, sig); }, "")
         << sig;
   }
 }

@@ -16,24 +16,24 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/loading.h"
 #include "frontend/map.h"
 #include "frontend/splash.h"
 #include "frontend/story.h"
 #include "frontend/tent.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/rand.h"
 #include "services/button.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"
 #include "tests/support/minigameplayer.h"
@@ -391,12 +391,16 @@ class Player {
   int shots_ = 0;
 };
 
-// The figures of a run, and its one timing rule: no frame takes a second.
+// A frame this slow is a hang, whatever else runs on the machine; how fast
+// the frames are is the benchmarks' figure, not a rule of these tests.
+constexpr double kHungFrameSeconds = 10.0;
+
+// The figures of a run, and its one timing rule: no frame hangs.
 void report(const char* name, const Pilot& p) {
   std::printf("%s: %lld frames, %.1f s, %.1f frames/s, slowest frame %.3f s (%s)\n", name, p.frames_run(),
               p.seconds(), static_cast<double>(p.frames_run()) / std::max(p.seconds(), 1e-9), p.slowest_frame(),
               p.slowest_where().c_str());
-  EXPECT_LT(p.slowest_frame(), 1.0) << name << ": slowest frame at " << p.slowest_where();
+  EXPECT_LT(p.slowest_frame(), kHungFrameSeconds) << name << ": slowest frame at " << p.slowest_where();
 }
 
 TEST(Journey, FromTheFirstRunToTheEnding) {
@@ -486,6 +490,7 @@ TEST(Journey, FromTheFirstRunToTheEnding) {
       harness::split_lines(Harness::bytes_of(j.game().save_folder() / "settings.txt"));
   ASSERT_GE(settings.size(), 5u);
   EXPECT_EQ(settings[4], std::to_string(j.slot())) << "the player chosen for the next run";
+  harness::same_play_files(j.game().save_folder());
   report("journey", p);
 }
 

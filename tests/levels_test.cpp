@@ -4,13 +4,14 @@
 #include <sstream>
 #include <string>
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
 #include "platform/timer.h"
+#include "services/levels.h"
 #include "services/profiles.h"
+#include "tests/support/params.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ TEST_P(CatalogueLevel, KindAndOrdinal) {
   EXPECT_EQ(LevelCatalogue.level_ordinal[level], ordinal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels1To200, CatalogueLevel, ::testing::Range(1, 201));
+INSTANTIATE_TEST_SUITE_P(Levels1To200, CatalogueLevel, ::testing::Range(1, 201),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 TEST_F(Catalogue, OrdinalsNamedForTheMap) {
   const struct { int level, ordinal; } cases[] = {

@@ -11,20 +11,25 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/map.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
+#include "platform/image.h"
+#include "platform/text.h"
 #include "services/button.h"
 #include "services/effects.h"
+#include "services/images.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
 #include "tests/support/mapsounds.h"
+#include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -71,9 +76,11 @@ class MapScreen : public ::testing::Test {
     ASSERT_EQ(MapState.map_frame, 1);
   }
 
-  // Steps until the map has drawn the given frame.
+  // Steps until the map has drawn the given frame (a map that stands still
+  // fails in a few thousand frames instead of hanging).
   void run_to_map_frame(int frame) {
-    while (MapState.map_frame < frame && !game.ended()) game.step(1);
+    for (int limit = frame + 5000; MapState.map_frame < frame && !game.ended() && limit > 0; --limit) game.step(1);
+    EXPECT_GE(MapState.map_frame, frame) << "the map stood still at frame " << MapState.map_frame;
   }
 
   // Where level k's button is drawn in the frame to come (the strip eases
@@ -109,7 +116,7 @@ struct PageCase {
   int page;
 };
 
-void PrintTo(const PageCase& c, std::ostream* os) { *os << "running level " << c.running_level; }
+void PrintTo(const PageCase& c, std::ostream* os) { *os << "running level " << c.running_level << " page " << c.page; }
 
 class MapEntryPage : public MapScreen, public ::testing::WithParamInterface<PageCase> {};
 
@@ -134,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MapEntryPage,
                          ::testing::Values(PageCase{0, {16, 31}, 3}, PageCase{7, {16, 31}, 1},
                                            PageCase{16, {16, 31}, 2}, PageCase{105, {16, 31}, 7},
                                            PageCase{0, {}, 1}, PageCase{0, {91}, 7},
-                                           PageCase{150, {16, 31}, 1}));
+                                           PageCase{150, {16, 31}, 1}),
+                         params::Printed());
 
 TEST_F(MapScreen, EnteringOpensTheLockedLevelsBelowTheHighestAndLaysOutThePages) {
   progress(8, 8);
@@ -256,7 +264,8 @@ TEST_P(MapLevelStart, AClickOnAnOpenLevelStartsItsStoryOrTheGame) {
 INSTANTIATE_TEST_SUITE_P(Cases, MapLevelStart,
                          ::testing::Values(StartCase{1, SCREEN_STORY, 1}, StartCase{2, SCREEN_GAME, 0},
                                            StartCase{16, SCREEN_STORY, 2}, StartCase{17, SCREEN_GAME, 0},
-                                           StartCase{31, SCREEN_STORY, 3}, StartCase{35, SCREEN_GAME, 0}));
+                                           StartCase{31, SCREEN_STORY, 3}, StartCase{35, SCREEN_GAME, 0}),
+                         params::Printed());
 
 TEST_F(MapScreen, ASavedRunningLevelResumesOnItsOwnButtonAndIsDroppedByAnother) {
   progress(13, 12);
@@ -335,7 +344,9 @@ struct PlayCase {
   bool resets;
 };
 
-void PrintTo(const PlayCase& c, std::ostream* os) { *os << "highest " << c.highest << " current " << c.current; }
+void PrintTo(const PlayCase& c, std::ostream* os) {
+  *os << "highest " << c.highest << " current " << c.current << (c.saved_game ? " saved" : "");
+}
 
 class MapPlayButton : public MapScreen, public ::testing::WithParamInterface<PlayCase> {};
 
@@ -369,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MapPlayButton,
                                            PlayCase{13, 12, 0, SCREEN_GAME, 0, false},
                                            PlayCase{16, 16, 0, SCREEN_STORY, 2, false},
                                            PlayCase{105, 104, 0, SCREEN_GAME, 0, false},
-                                           PlayCase{106, 105, 1, SCREEN_STORY, 8, false}));
+                                           PlayCase{106, 105, 1, SCREEN_STORY, 8, false}),
+                         params::Printed());
 
 TEST_F(MapScreen, BottomButtonsRestWhileAPopupIsVisible) {
   progress(4, 4);
@@ -423,6 +435,72 @@ TEST_F(MapScreen, AWinThatDidNotFinishTheStageKeepsThePage) {
 
 // ---------------------------------------------------------------------------
 // Preview
+
+// The stars' size: a level's stars stand at 0.8 of their picture on the map,
+// new ones shrink into that size, and the preview shows them at full size. Plain pictures of their own (20 px, the gold one in green) show
+// each star's width where the tables place it.
+TEST_F(MapScreen, StarsStandAtFourFifthsOnTheMapAndWholeInThePreview) {
+  const fs::path dir = game.program_folder() / "data" / "plain";
+  fs::create_directories(dir);
+  constexpr int kSide = 20;
+  ASSERT_TRUE(testpics::write_png_rgba(dir / "star.png", kSide, kSide, testpics::filled(kSide, kSide, testpics::argb(255, 0, 255))));
+  ASSERT_TRUE(testpics::write_png_rgba(dir / "gold.png", kSide, kSide, testpics::filled(kSide, kSide, testpics::argb(0, 255, 0))));
+  SetAutoMidHandle(1);
+  MapImages.star = LoadIm(U"data\\plain\\star.png");
+  MapImages.star_gold = LoadIm(U"data\\plain\\gold.png");
+  ASSERT_TRUE(MapImages.star && MapImages.star_gold);
+  progress(8, 1);
+  for (int k = 1; k <= 7; ++k) PlayerProfile.level_stars[kSlot][k] = k - 1;  // values 0..6
+  GameSession.stars_anim_level = 6;  // value 5, just won
+  game.mouse_layout(512, 450);       // over no level
+  // The width of the star picture's run through (x, y), 0 when none is there.
+  auto width_at = [&](float fx, float fy, bool gold) {
+    const int x = static_cast<int>(std::lround(fx)), y = static_cast<int>(fy);
+    const uint32_t want = gold ? 0x00FF00u : 0xFF00FFu;
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(game.back_buffer(pixels, w, h));
+    auto is_star = [&](int px) {
+      return px >= 0 && px < w && (pixels[static_cast<size_t>(y) * w + px] & 0xFFFFFF) == want;
+    };
+    if (!is_star(x)) return 0;
+    int left = x, right = x;
+    while (is_star(left - 1)) --left;
+    while (is_star(right + 1)) ++right;
+    return right - left + 1;
+  };
+  const float slots[7][5] = {{}, {0}, {-12, 12}, {-24, 0, 24}, {-33, -11, 11, 33}, {-44, -22, 0, 22, 44},
+                             {-44, -24, 0, 24, 44}};
+  auto level_x = [](int k) {
+    return MapState.scroll_x + MapState.level_x[k] + static_cast<float>(map_offset());
+  };
+  enter_map();
+  run_to_map_frame(85);  // the new stars have shrunk into place
+  ASSERT_EQ(GameSession.stars_anim_level, 6);
+  for (int s = 1; s <= 5; ++s)
+    EXPECT_NEAR(width_at(level_x(6) + slots[5][s - 1], MapState.level_y[6] + 37, false), kSide * 0.8f, 1.0f)
+        << "new star " << s;
+  run_to_map_frame(150);
+  for (int k = 1; k <= 7; ++k) {
+    const int value = k - 1;
+    for (int s = 1; s <= std::min(value, 5); ++s) {
+      const bool gold = value == 6 && s == 3;
+      const float y = MapState.level_y[k] + (gold ? 33 : 37);
+      EXPECT_NEAR(width_at(level_x(k) + slots[value][s - 1], y, gold), kSide * 0.8f, 1.0f)
+          << "level " << k << " star " << s;
+    }
+  }
+  // The preview of the level with the gold star.
+  const float pv[5] = {-54, -28, 0, 28, 54};
+  game.mouse_layout(static_cast<int>(level_x(7)), static_cast<int>(MapState.level_y[7]));
+  game.step(30);
+  ASSERT_EQ(MapState.hovered_level, 7);
+  ASSERT_EQ(MapState.preview_fade, 20);
+  for (int s = 1; s <= 5; ++s) {
+    const bool gold = s == 3;
+    EXPECT_NEAR(width_at(512 + pv[s - 1], gold ? 384 - 155 : 384 - 150, gold), kSide, 1.0f) << "preview star " << s;
+  }
+}
 
 TEST_F(MapScreen, ThePreviewFadesInAfterFrameHundredAndVanishesAtOnce) {
   progress(5, 5);

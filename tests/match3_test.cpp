@@ -7,25 +7,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/drawing.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/match3/play.h"
 #include "gameplay/match3/rules.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -33,12 +32,17 @@
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"
 #include "tests/support/match3grid.h"
+#include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using match3grid::Cell;
 using match3grid::cell_of;
 using match3grid::cx_of;
@@ -204,6 +208,8 @@ struct Pattern {
   int marks;
 };
 
+void PrintTo(const Pattern& c, std::ostream* os) { *os << "ordinal " << c.ordinal; }
+
 class MarkPattern : public Match3, public ::testing::WithParamInterface<Pattern> {};
 
 TEST_P(MarkPattern, MarksTheCellsOfTheOrdinal) {
@@ -231,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Pattern{3, {2, 4, 6, 8}, {}, false, 36}, Pattern{4, {1, 5, 9}, {1, 5, 9}, false, 45},
                       Pattern{5, {1, 3, 7, 9}, {1, 3, 7, 9}, false, 56}, Pattern{6, {}, {}, true, 72},
                       Pattern{7, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, false, 81}, Pattern{0, {}, {}, false, 0},
-                      Pattern{8, {}, {}, false, 0}));
+                      Pattern{8, {}, {}, false, 0}),
+                         params::Printed());
 
 TEST_F(Match3, SetUpClearsTheMainModesStonesAndTheSavedGameFlag) {
   PlayerProfile.stone_type[kSlot][7] = 3;
@@ -316,6 +323,8 @@ struct StandCase {
   Cell a, b;
   std::set<Cell> removed;
 };
+
+void PrintTo(const StandCase& c, std::ostream* os) { *os << c.name; }
 
 class SwapStands : public Match3, public ::testing::WithParamInterface<StandCase> {};
 
@@ -427,6 +436,8 @@ struct DragCase {
   Cell to;
   bool swaps;
 };
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class Drag : public Match3, public ::testing::WithParamInterface<DragCase> {};
 
@@ -545,6 +556,8 @@ struct BombClick {
   const char* name;
   Cell selected;  // {0, 0}: nothing selected
 };
+
+void PrintTo(const BombClick& c, std::ostream* os) { *os << c.name; }
 
 class BombClicks : public Match3, public ::testing::WithParamInterface<BombClick> {};
 
@@ -666,6 +679,8 @@ struct HintCase {
   Cell hint, partner;  // {0, 0}: none found
   bool shown;
 };
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 
 class Hints : public Match3, public ::testing::WithParamInterface<HintCase> {};
 
@@ -968,6 +983,79 @@ TEST(Match3Screen, DraggingAnItemOntoItsNeighbourSwapsThem) {
   EXPECT_EQ(Match3Board.cell_mark[cell_of(3, 5)], 0) << "column 3 is marked on the first board";
 }
 
+// The hint arrow stands on the moving item's cell, at the edge toward its
+// partner, in each of the four directions. Arrows of plain colours of their
+// own tell which one is drawn where.
+struct ArrowCase {
+  const char* name;
+  std::vector<std::pair<Cell, int>> sets;  // on the filler board
+  Cell hint, partner;
+  int arrow;
+};
+
+void PrintTo(const ArrowCase& c, std::ostream* os) { *os << c.name; }
+
+class HintArrows : public ::testing::TestWithParam<ArrowCase> {};
+
+TEST_P(HintArrows, PointAtThePartner) {
+  const ArrowCase& c = GetParam();
+  harness::Harness game;
+  start_full_screen(game, 3);
+  const fs::path dir = game.program_folder() / "data" / "plain";
+  fs::create_directories(dir);
+  const uint32_t colours[5] = {0, testpics::argb(255, 0, 0), testpics::argb(0, 255, 0), testpics::argb(0, 0, 255),
+                               testpics::argb(255, 255, 255)};
+  SetAutoMidHandle(1);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string name = "arrow" + std::to_string(n) + ".png";
+    ASSERT_TRUE(testpics::write_png_rgba(dir / name, 12, 12, testpics::filled(12, 12, colours[n])));
+    Match3Images.hint_arrows[n] = LoadIm(U"data\\plain\\" + FromUtf8(name));
+    ASSERT_TRUE(Match3Images.hint_arrows[n]);
+  }
+  game.step(1);
+  for (int r = 1; r <= 9; ++r)
+    for (int k = 1; k <= 9; ++k) Match3Board.item_type[item_at(k, r)] = filler(k, r);
+  for (const auto& [cell, type] : c.sets) Match3Board.item_type[item_at(cell.first, cell.second)] = type;
+  Match3Board.bomb_made = 1;
+  Match3Board.idle_frames = 401;
+  GameSession.game_frame = 440;  // the next frame searches
+  game.mouse_layout(1010, 700);
+  game.step(1);
+  ASSERT_EQ(Match3Board.hint_item, item_at(c.hint.first, c.hint.second));
+  ASSERT_EQ(Match3Board.hint_partner, item_at(c.partner.first, c.partner.second));
+  EXPECT_EQ(Match3Board.cell_hint_dir[cell_of(c.hint.first, c.hint.second)], c.arrow);
+  // The arrow at 0.75 over the board: its own colour's channels stand out.
+  auto shows = [&](int n, int x, int y) {
+    const uint32_t p = game.pixel(x, y);
+    const uint32_t want = colours[n];
+    for (int shift : {16, 8, 0}) {
+      const int got = (p >> shift) & 255, full = (want >> shift) & 255;
+      if (full == 255 ? got < 190 : got > 64) return false;
+    }
+    return true;
+  };
+  const int x = cx_of(c.hint.first), y = cy_of(c.hint.second);
+  const int toward_x = x + 35 * (c.partner.first - c.hint.first), toward_y = y + 35 * (c.partner.second - c.hint.second);
+  EXPECT_TRUE(shows(c.arrow, toward_x, toward_y)) << std::hex << game.pixel(toward_x, toward_y);
+  for (const auto& [dx, dy] : {std::pair{35, 0}, {-35, 0}, {0, 35}, {0, -35}}) {
+    if (x + dx == toward_x && y + dy == toward_y) continue;
+    for (int n = 1; n <= 4; ++n) EXPECT_FALSE(shows(n, x + dx, y + dy)) << "arrow " << n << " at " << dx << "," << dy;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, HintArrows,
+    ::testing::Values(
+        // (5, 5) moved right makes 1 1 1 down from (6, 5).
+        ArrowCase{"right", {{{5, 5}, 1}, {{6, 6}, 1}, {{6, 7}, 1}}, {5, 5}, {6, 5}, 1},
+        // (6, 6) moved left makes 1 1 1 down from (5, 6).
+        ArrowCase{"left", {{{6, 6}, 1}, {{5, 7}, 1}, {{5, 8}, 1}}, {6, 6}, {5, 6}, 2},
+        // (9, 4) moved down makes 4 4 4 down from (9, 5).
+        ArrowCase{"below", {{{9, 4}, 4}, {{9, 6}, 4}, {{9, 7}, 4}}, {9, 4}, {9, 5}, 3},
+        // (4, 3) moved up makes 1 1 1 right from (4, 2).
+        ArrowCase{"above", {{{4, 3}, 1}, {{5, 2}, 1}, {{6, 2}, 1}}, {4, 3}, {4, 2}, 4}),
+    [](const ::testing::TestParamInfo<ArrowCase>& info) { return std::string(info.param.name); });
+
 class Match3Layout : public ::testing::TestWithParam<std::pair<int, int>> {};  // mode, board offset
 
 TEST_P(Match3Layout, MarkedCellsShowTheirMarkAroundTheItem) {
@@ -994,7 +1082,8 @@ TEST_P(Match3Layout, MarkedCellsShowTheirMarkAroundTheItem) {
   EXPECT_EQ(rgb(game, cx_of(1) + offset - 40, cy_of(5)), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, Match3Layout, ::testing::Values(std::pair{3, 0}, std::pair{2, 128}));
+INSTANTIATE_TEST_SUITE_P(Widths, Match3Layout, ::testing::Values(std::pair{3, 0}, std::pair{2, 128}),
+                         [](const auto& info) { return "mode_" + std::to_string(info.param.first); });
 
 TEST(Match3Screen, ThePreviewOfTheFirstBoardShowsRowsAndColumnsThreeAndSevenMarked) {
   harness::Harness game;

@@ -9,22 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/loading.h"
 #include "frontend/logo.h"
 #include "frontend/menu.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/input.h"
+#include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/images.h"
 #include "services/nameentry.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
+#include "services/texts.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +158,39 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuEnter,
                                            EnterCase{"splash", SCREEN_SPLASH, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The greeting plate reads menu text 8.2, a blank and the player's name: the
+// plate of a player looks as the plate without a player would with that
+// name in place of menu text 8.3, and another name reads otherwise.
+TEST_F(Menu, TheGreetingNamesThePlayer) {
+  Settings.layered_background = 0;  // a still background
+  game_.call([] {
+    deletegamebg_dynamic();
+    loadgamebg_dynamic(0);
+  });
+  game_.mouse_layout(10, 10);
+  // The plate's text line, from the frame after the greeting has faded in.
+  auto greeting = [&] {
+    game_.step(1);
+    std::vector<uint32_t> px, line;
+    int w = 0, h = 0;
+    EXPECT_TRUE(game_.back_buffer(px, w, h));
+    for (int y = 384 + 8 - 14; y <= 384 + 8 + 14; ++y)
+      for (int x = 512 - 250; x <= 512 + 250; ++x) line.push_back(px[static_cast<size_t>(y) * w + x]);
+    return line;
+  };
+  name_slot(3, "ANNA");
+  Settings.current_player = 3;
+  enter(SCREEN_MAP, 60);
+  const std::vector<uint32_t> anna = greeting();
+  PlayerProfile.name[3] = U"ZOE";
+  EXPECT_NE(greeting(), anna) << "another player's name reads otherwise";
+  Settings.current_player = -1;
+  const std::vector<uint32_t> nobody = greeting();
+  TextTables.menu_texts[TextTables.menu_sections[8] + 3] = U"ANNA";
+  EXPECT_NE(greeting(), nobody);
+  EXPECT_EQ(greeting(), anna) << "menu text 8.2, a blank and the name";
+}
+
 TEST_F(Menu, WithTheGameCursorTheSystemPointerStaysHidden) {
   Settings.cursor_mode = 1;
   HideMouse();
@@ -162,10 +198,33 @@ TEST_F(Menu, WithTheGameCursorTheSystemPointerStaysHidden) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 }
 
+// A point on the greeting plate's face near its left end, away from the
+// line and the button, read from the plate's picture (drawn centred at the
+// screen centre).
+bool plate_face_point(int& x, int& y) {
+  Pixels plate;
+  if (!DecodePictureFile(U"data\\ui\\welcome.png", plate)) return false;
+  int top = -1, bottom = -1;
+  for (int row = 0; row < plate.height; ++row)
+    if ((plate.rgba[static_cast<size_t>(row) * plate.width + plate.width / 2] >> 24) == 255) {
+      if (top < 0) top = row;
+      bottom = row;
+    }
+  if (top < 0) return false;
+  const int row = (top + bottom) / 2;
+  int left = 0;
+  while (left < plate.width && (plate.rgba[static_cast<size_t>(row) * plate.width + left] >> 24) < 255) ++left;
+  x = 512 - plate.width / 2 + left + 12;
+  y = 384 - plate.height / 2 + row;
+  return left < plate.width / 2;
+}
+
 TEST_F(Menu, ButtonsFadeInOver50FramesAndTheGreetingOver40) {
   // Faces away from labels and texts: the play button's left end, the
   // plate's left end.
-  const int play_x = 512 - 140, plate_x = 512 - 180, plate_y = 384 - 30;
+  const int play_x = 512 - 140;
+  int plate_x = 0, plate_y = 0;
+  ASSERT_TRUE(plate_face_point(plate_x, plate_y));
   auto red = [&](int x, int y) { return static_cast<int>((game_.pixel(x, y) >> 16) & 0xFF); };
   enter(SCREEN_MAP, 0);
   std::vector<int> play(101), plate(101);

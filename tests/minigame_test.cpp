@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/artifacts.h"
-#include "gameplay/levels.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "services/artifacts.h"
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
@@ -148,12 +148,18 @@ TEST_F(Host, TheEndingGoesOnUnderAPauseButTheDialogWaits) {
 }
 
 // The ending that the match-3 and ball boards run: door sound, fading board,
-// dust, the artifact from 101, the door rising behind the board.
+// dust along the door as it rises, the artifact from 101, the door rising
+// behind the board. A tile puzzle solved before in the same run leaves its
+// picture far above the screen; the dust does not follow that one.
 TEST_F(Host, TheDoorEndingOfTheBoardGames) {
+  for (int i = 1; i <= PROFILE_TILES; ++i) PlayerProfile.tile_angle[1][i] = 0;
+  minigames::enter_level(5, true);
+  game.step(500);
+  ASSERT_LT(MinigameState.door_y, -320) << "the solved puzzle's picture rose away";
+
   minigames::enter_level(10);
   ASSERT_TRUE(MinigameFrameImages.door);
   PlayerProfile.artifact_state[1][2] = 302;
-  MinigameState.door_y = 0;  // no puzzle played in this run
   EffectPool = EffectPoolRecord{};
   static std::vector<int> sounds;
   sounds.clear();
@@ -164,24 +170,28 @@ TEST_F(Host, TheDoorEndingOfTheBoardGames) {
     if (SoundBank.played[46] == 1) sounds.push_back(MinigameState.done);
   };
   const float left = static_cast<float>(cx - 320), right = static_cast<float>(cx + 320);
-  auto smoke = [&] {
-    int n = 0;
-    for (int s = 1; s <= EFFECT_SLOTS; ++s)
-      if (EffectPool.kind[s] == 891) {
-        EXPECT_TRUE(EffectPool.x[s] == left || EffectPool.x[s] == right);
-        EXPECT_GE(EffectPool.y[s], 51);
-        EXPECT_LE(EffectPool.y[s], 370);
-        ++n;
-      }
-    return n;
+  const int door_at_rest = Display.center_y + 46;
+  int puffs = 0;  // no puff dies here (the pool is not run), so they fill the slots in order
+  int lowest_puff = 0;
+  // The puffs of this frame: at the door's sides, from 51 down to 370 below the door's centre.
+  auto new_smoke = [&](int door) {
+    for (int s = 1; s <= EFFECT_SLOTS; ++s) {
+      if (EffectPool.kind[s] != 891 || s <= puffs) continue;
+      EXPECT_TRUE(EffectPool.x[s] == left || EffectPool.x[s] == right);
+      EXPECT_GE(EffectPool.y[s], 51) << "slot " << s;
+      EXPECT_LE(EffectPool.y[s], door + 370) << "slot " << s;
+      lowest_puff = std::max(lowest_puff, static_cast<int>(EffectPool.y[s]));
+      puffs = s;
+    }
   };
   // Not solved: nothing moves.
   MinigameState.done = 0;
   MinigameState.board_alpha = 1;
   game.step(3);
   EXPECT_EQ(MinigameState.done, 0);
-  EXPECT_EQ(smoke(), 0);
-  EXPECT_NE(game.pixel(cx + 200, Display.center_y + 46) & 0xFFFFFF, 0u) << "the door at rest";
+  new_smoke(door_at_rest);
+  EXPECT_EQ(puffs, 0);
+  EXPECT_NE(game.pixel(cx + 200, door_at_rest) & 0xFFFFFF, 0u) << "the door at rest";
 
   MinigameState.done = 1;
   int dust_at_179 = 0;
@@ -193,13 +203,15 @@ TEST_F(Host, TheDoorEndingOfTheBoardGames) {
     const int state = PlayerProfile.artifact_state[1][2];
     if (done < 101) ASSERT_EQ(state, 302) << done;
     else ASSERT_EQ(state, done - 99 < 300 ? done - 99 : 301) << done;  // 300 turns to 301 at once
-    if (done == 179) dust_at_179 = smoke();
+    new_smoke(door_at_rest - 3 * done);
+    if (done == 179) dust_at_179 = puffs;
   }
   EXPECT_EQ(sounds, std::vector<int>{2});
   EXPECT_GT(dust_at_179, 40);
-  EXPECT_EQ(smoke(), dust_at_179) << "no dust from 180 on";
+  EXPECT_EQ(puffs, dust_at_179) << "no dust from 180 on";
+  EXPECT_GT(lowest_puff, Display.center_y) << "the dust reaches down the door's sides";
   EXPECT_EQ(PopupState.id, 780);
-  EXPECT_EQ(game.pixel(cx + 200, Display.center_y + 46) & 0xFFFFFF, 0u) << "the door has risen away";
+  EXPECT_EQ(game.pixel(cx + 200, door_at_rest) & 0xFFFFFF, 0u) << "the door has risen away";
 }
 
 struct RevealPlace {

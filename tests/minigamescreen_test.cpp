@@ -8,30 +8,39 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
 #include "frontend/map.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
+#include "platform/image.h"
+#include "platform/text.h"
+#include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 #include "tests/support/match3grid.h"
+#include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
+namespace fs = std::filesystem;
 using gamelevel::cx;
 using gamelevel::cy;
+using gamelevel::height;
 using harness::Harness;
 using match3grid::cell_of;
 using match3grid::cx_of;
@@ -223,7 +232,46 @@ TEST_P(Solved, ASolvedMinigameStopsTheBarAndTheClock) {
   EXPECT_EQ(GameSession.lost_counter, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Solved, ::testing::Values(kPuzzle, kMatch3, kBall));
+INSTANTIATE_TEST_SUITE_P(Kinds, Solved, ::testing::Values(kPuzzle, kMatch3, kBall),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
+
+// The temple door behind a solved match-3 or ball board: once the board has
+// faded it shows, 46 below the centre at first, and rises 3 px a frame. A
+// door picture of its own (plain, and no frame over it) shows its edge.
+class TempleDoor : public MinigameScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TempleDoor, RisesThreePixelsAFrameOnceTheBoardIsSolved) {
+  play(GetParam(), 300);
+  const fs::path dir = game.program_folder() / "data" / "plain";
+  fs::create_directories(dir);
+  constexpr int kW = 300, kH = 400;
+  ASSERT_TRUE(testpics::write_png_rgba(dir / "door.png", kW, kH, testpics::filled(kW, kH, testpics::argb(255, 0, 255))));
+  SetAutoMidHandle(1);
+  MinigameFrameImages.door = LoadIm(U"data\\plain\\door.png");
+  ASSERT_TRUE(MinigameFrameImages.door);
+  MinigameFrameImages.door_front = nullptr;
+  // The lowest door row in a column beside the middle, -1 when none shows.
+  auto door_bottom = [&] {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(game.back_buffer(px, w, h));
+    const int x = cx() + kW / 2 - 20;
+    for (int y = height() - 1; y >= 0; --y) {
+      const uint32_t p = px[static_cast<size_t>(y) * w + x];
+      if (((p >> 16) & 255) > 200 && ((p >> 8) & 255) < 60 && (p & 255) > 200) return y;
+    }
+    return -1;
+  };
+  EXPECT_EQ(door_bottom(), -1) << "behind the board while it is played";
+  solve();
+  for (int done : {20, 60, 100}) {
+    level.run_until([done] { return MinigameState.done >= done; }, 200);
+    ASSERT_EQ(MinigameState.done, done);
+    EXPECT_EQ(door_bottom(), cy() + 46 - 3 * done + kH / 2 - 1) << "done " << done;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TempleDoor, ::testing::Values(kMatch3, kBall));
 
 // ---------------------------------------------------------------------------
 // Leaving a minigame through the in-game menu and coming back from the map.
@@ -286,7 +334,8 @@ TEST_P(Resumed, MatchThreeAndPuzzleStartTheirClockAndBarAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Resumed,
                          ::testing::Values(ResumeCase{kPuzzle, false}, ResumeCase{kMatch3, false},
-                                           ResumeCase{kBall, true}));
+                                           ResumeCase{kBall, true}),
+                         params::Printed());
 
 // ---------------------------------------------------------------------------
 // The reveal, the minigame-info dialog, the win and the tent.
@@ -320,7 +369,8 @@ TEST_P(Reveal, TheDialogOfTheFoundArtifactStartsTheWinThatLeadsToTheTent) {
   EXPECT_FALSE(MinigameFrameImages.door_background) << "released by the tent";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Reveal, ::testing::Values(kPuzzle, kMatch3, kBall));
+INSTANTIATE_TEST_SUITE_P(Kinds, Reveal, ::testing::Values(kPuzzle, kMatch3, kBall),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 // ---------------------------------------------------------------------------
 // The match-3 board on the game screen.
@@ -396,7 +446,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, Ordinals,
                          ::testing::Values(OrdinalCase{10, 1, 32, 0, 0}, OrdinalCase{25, 2, 25, 0, 0},
                                            OrdinalCase{40, 3, 36, 0, 0}, OrdinalCase{100, 7, 81, 0, 0},
                                            OrdinalCase{20, 2, 0, 25, 0}, OrdinalCase{50, 4, 0, 64, 0},
-                                           OrdinalCase{30, 2, 0, 0, 5}, OrdinalCase{105, 7, 0, 0, 10}));
+                                           OrdinalCase{30, 2, 0, 0, 5}, OrdinalCase{105, 7, 0, 0, 10}),
+                         params::Printed());
 
 class DeveloperKeys : public MinigameScreen, public ::testing::WithParamInterface<int> {};
 
@@ -417,7 +468,8 @@ TEST_P(DeveloperKeys, F3WinsAMinigameAndF4DoesNot) {
   EXPECT_EQ(ScreenState.target_screen, SCREEN_TENT);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DeveloperKeys, ::testing::Values(kPuzzle, kMatch3, kBall));
+INSTANTIATE_TEST_SUITE_P(Kinds, DeveloperKeys, ::testing::Values(kPuzzle, kMatch3, kBall),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 struct LeaveCase {
   const char* what;
@@ -463,6 +515,7 @@ TEST_P(Leaving, TheScreenEnteredNextReleasesTheMinigamePictures) {
 INSTANTIATE_TEST_SUITE_P(Screens, Leaving,
                          ::testing::Values(LeaveCase{"the map", 110, 130, SCREEN_MAP},
                                            LeaveCase{"the main menu", 110, 60, SCREEN_MENU},
-                                           LeaveCase{"a restart", -110, 200, SCREEN_GAME}));
+                                           LeaveCase{"a restart", -110, 200, SCREEN_GAME}),
+                         params::Printed());
 
 }  // namespace

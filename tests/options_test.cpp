@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/dialogs.h"
-#include "gameplay/session.h"
-#include "services/images.h"
 #include "services/backgrounds.h"
+#include "services/images.h"
+#include "services/popups.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tools/sampledata/picture.h"
 
 namespace fs = std::filesystem;
@@ -155,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, Slider,
                          ::testing::Values(SliderCase{true, 123, 123}, SliderCase{true, 0, 0},
                                            SliderCase{true, -40, 0}, SliderCase{true, 350, 350},
                                            SliderCase{true, 420, 350}, SliderCase{false, 17, 17},
-                                           SliderCase{false, -200, 0}, SliderCase{false, 500, 350}));
+                                           SliderCase{false, -200, 0}, SliderCase{false, 500, 350}),
+                         params::Printed());
 
 TEST_F(Options, AHandEditedVolumeShowsWithinTheTrackAndIsStoredSo) {
   start({1366, 768}, "1", "3");
@@ -331,6 +333,26 @@ TEST_F(Options, TheClickThatEndsThePauseAfterADisplayChangeIsNotAChoice) {
   game.step(1);
   EXPECT_TRUE(tick_at(cx() + 125, cy() + 5));
   EXPECT_FALSE(tick_at(cx() - 115, cy() + 5));
+}
+
+TEST_F(Options, AfterADisplayChangeTheCursorIsWhereThePointerIs) {
+  start({1024, 768}, "0", "3", "1", "1");  // the window, the game's cursor
+  // No window manager: the window keeps its 800 x 600 through the change.
+  game.pretend_window(800, 600);
+  game.step(1);
+  click_at(cx() - 115, cy() + 5);  // full screen at 1024 x 768
+  ASSERT_EQ(Settings.fullscreen, 1);
+  ASSERT_EQ(Display.real_width, 1024);
+  game.step(1);
+  // The pointer has not moved: it lies on the same place of the picture.
+  EXPECT_NEAR(InputState.mouse_x, cx() - 115, 1);
+  EXPECT_NEAR(InputState.mouse_y, cy() + 5, 1);
+  // A window manager carries the change out a little later: the window fills
+  // the screen under the still pointer, which now lies elsewhere on it.
+  game.pretend_window(1024, 768, 300, 200);
+  game.step(2);
+  EXPECT_EQ(InputState.mouse_x, 300);
+  EXPECT_EQ(InputState.mouse_y, 200);
 }
 
 // ---------------------------------------------------------------------------

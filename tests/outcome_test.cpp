@@ -11,24 +11,30 @@
 #include <set>
 #include <string>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
+#include "frontend/map.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
 #include "gameplay/outcome.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/level.h"
 #include "platform/audio.h"
+#include "platform/image.h"
+#include "platform/text.h"
 #include "services/backgrounds.h"
 #include "services/effects.h"
+#include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using gamelevel::cx;
@@ -142,6 +148,34 @@ TEST_F(Outcome, ClosingTheDifficultyDialogLiftsABarBelow150) {
   }
 }
 
+// The window's close button while the dialog is open: the quit dialog takes
+// its place, and refused it gives the difficulty dialog back; the level
+// waits for it and runs at the difficulty chosen there.
+TEST_F(Outcome, AfterARefusedQuitTheDifficultyDialogComesBack) {
+  level.enter(2, 3);
+  level.run_until([] { return PopupState.level == 16; }, 80);
+  ASSERT_EQ(PopupState.id, POPUP_DIFFICULTY);
+  game.close_request();
+  level.step(1);
+  ASSERT_EQ(PopupState.id, POPUP_QUIT);
+  level.run_until([] { return PopupState.level == 16; }, 20);
+  level.click_at(cx() - 110, cy() + 200);  // no
+  EXPECT_EQ(PopupState.id, POPUP_DIFFICULTY);
+  EXPECT_EQ(PopupState.level, 16);
+  level.step(30);
+  EXPECT_EQ(PopupState.id, POPUP_DIFFICULTY) << "it stays until closed";
+  EXPECT_EQ(GameSession.game_frame, 36) << "the level waits for it";
+  level.click_at(cx() - 200, cy() + 195 - 63 * 4);
+  EXPECT_EQ(PlayerProfile.difficulty[1], 4);
+  level.click_at(cx(), cy() + 218);
+  EXPECT_EQ(PopupState.direction, 2);
+  level.run_until([] { return PopupState.level == 0; }, 30);
+  level.run_until([] { return GameSession.game_frame >= 300; }, 400);
+  const int bar = GameSession.timebar;
+  level.step(20);
+  EXPECT_EQ(GameSession.timebar, bar - 10) << "difficulty 4: one unit every second frame";
+}
+
 // ---------------------------------------------------------------------------
 // The win.
 
@@ -223,6 +257,61 @@ TEST_F(Outcome, AClickEndsTheWinOnlyAfterFrame50AndStillStoresTheFullRating) {
   EXPECT_EQ(ScreenState.target_screen, SCREEN_MAP);
 }
 
+// The big stars of the win: as many fly in as the rating earns (at most
+// five), each landing with its own sound; the gold one only at 7, over the
+// middle star. Plain pictures of their own colours stand in for the stars.
+struct BigStarCase {
+  const char* name;
+  int difficulty, seconds, rating;
+};
+
+void PrintTo(const BigStarCase& c, std::ostream* os) { *os << c.name; }
+
+class BigStars : public Outcome, public ::testing::WithParamInterface<BigStarCase> {};
+
+TEST_P(BigStars, FlyInByTheRatingAndTheGoldOneOnlyAtSeven) {
+  const BigStarCase& c = GetParam();
+  const fs::path dir = game.program_folder() / "data" / "plain";
+  fs::create_directories(dir);
+  auto plain = [&](const char* name, uint32_t colour) {
+    EXPECT_TRUE(testpics::write_png_rgba(dir / name, 40, 40, testpics::filled(40, 40, colour)));
+    SetAutoMidHandle(1);
+    return LoadIm(U"data\\plain\\" + FromUtf8(name));
+  };
+  MapImages.game_star = plain("star.png", testpics::argb(255, 0, 0));
+  MapImages.game_star_empty = plain("empty.png", testpics::argb(0, 0, 255));
+  MapImages.game_star_gold = plain("gold.png", testpics::argb(0, 255, 0));
+  ASSERT_TRUE(MapImages.game_star && MapImages.game_star_empty && MapImages.game_star_gold);
+
+  win(2, c.difficulty, c.seconds);  // level 2: limits 30 and 50 seconds
+  level.run_until([] { return GameSession.won_counter >= 460; }, 500);
+  ASSERT_EQ(GameSession.win_rating, c.rating);
+  auto channel = [&](int x, int y) {
+    const uint32_t p = game.pixel(x, y);
+    const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    return r > 200 && g < 60 && b < 60 ? 'r' : g > 200 && r < 60 && b < 60 ? 'g' : b > 200 && r < 60 && g < 60 ? 'b' : '?';
+  };
+  std::set<int> sounds;
+  for (const auto& r : level.records())
+    if (r.won > 0) sounds.insert(r.sounds.begin(), r.sounds.end());
+  for (int s = 1; s <= 5; ++s) {
+    SCOPED_TRACE(s);
+    const bool earned = s < c.rating;
+    const char expected = s == 3 && c.rating == 7 ? 'g' : earned ? 'r' : 'b';
+    EXPECT_EQ(channel(cx() - 240 + 80 * s, 590), expected);
+    EXPECT_EQ(sounds.count(58 + s), earned ? 1u : 0u) << "its landing sound";
+  }
+  EXPECT_EQ(sounds.count(64), c.rating == 7 ? 1u : 0u) << "the gold star's sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratings, BigStars,
+                         ::testing::Values(BigStarCase{"rating_2", 1, 60, 2},
+                                           BigStarCase{"rating_4", 2, 40, 4}, BigStarCase{"rating_5", 4, 60, 5},
+                                           BigStarCase{"rating_6_at_difficulty_3", 3, 20, 6},
+                                           BigStarCase{"rating_6_at_difficulty_4", 4, 40, 6},
+                                           BigStarCase{"rating_7", 4, 20, 7}),
+                         [](const ::testing::TestParamInfo<BigStarCase>& info) { return std::string(info.param.name); });
+
 class StarValues : public Outcome, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StarValues, AreTheDifficultyPlusTheTimeRatingLessOne) {
@@ -241,7 +330,8 @@ TEST_P(StarValues, AreTheDifficultyPlusTheTimeRatingLessOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Difficulties, StarValues, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Difficulties, StarValues, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "difficulty_" + std::to_string(info.param); });
 
 TEST_F(Outcome, StoredStarsAreReplacedOnlyByMore) {
   struct Case {

@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/logo.h"
 #include "frontend/menu.h"
 #include "platform/input.h"
 #include "services/nameentry.h"
+#include "services/popups.h"
 #include "services/profiles.h"
+#include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
@@ -371,6 +372,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfirmCase{"spaces_only_ok", "  ", false, U"PLAYER", "PLAYER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Confirming a name sounds once, whichever way; cancelling is silent.
+std::vector<int> g_confirm_sounds;  // menu frames that played sound 50
+
+void show_menu_recording() {
+  showmenu();
+  if (SoundBank.played[50] == 1) g_confirm_sounds.push_back(ScreenState.menu_frame);
+}
+
+TEST_F(Dialogs, ConfirmingAPlayerPlaysItsSoundAndCancellingDoesNot) {
+  screen_routine(SCREEN_MENU)->show = show_menu_recording;
+  const struct {
+    const char* how;
+    bool confirm, by_key;
+  } cases[] = {{"Enter", true, true}, {"OK", true, false}, {"Esc", false, true}, {"Cancel", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    PlayerProfile.name[1].clear();
+    Settings.current_player = -1;
+    first_player_entry();
+    type("al", 3);
+    g_confirm_sounds.clear();
+    if (c.by_key)
+      press(c.confirm ? 13 : 27);
+    else
+      click_at(c.confirm ? kOkX : kCancelX, kEntryButtonsY);
+    game_.step(20);
+    EXPECT_EQ(g_confirm_sounds.size(), c.confirm ? 1u : 0u);
+    EXPECT_EQ(PopupState.id, 0);
+  }
+}
+
 TEST_F(Dialogs, CancellingTheFirstPlayerLeavesNoPlayerAndWritesNothing) {
   for (bool by_esc : {false, true}) {
     first_player_entry();
@@ -413,6 +445,73 @@ TEST_F(Dialogs, CancellingANewPlayerFromTheListGoesBackToItWithThePreviousPlayer
   EXPECT_EQ(Harness::bytes_of(save("players1.ppp")), profile);
   EXPECT_EQ(PlayerNameEntry.player_order[1], 2);
 }
+
+// The window's close button during a name entry: the quit dialog takes its
+// place; refused, the entry comes back as it was; confirmed, the player
+// being named is dropped and the settings name the player before it.
+struct QuitOverName {
+  const char* name;
+  bool from_list;  // a new player from the list, with player 2 current before
+  bool quit;
+  int player_after;
+};
+
+void PrintTo(const QuitOverName& c, std::ostream* os) { *os << c.name; }
+
+class NameEntryQuit : public Dialogs, public ::testing::WithParamInterface<QuitOverName> {};
+
+TEST_P(NameEntryQuit, RefusedTheEntryComesBackConfirmedTheNewPlayerIsDropped) {
+  const QuitOverName& c = GetParam();
+  if (c.from_list) {
+    name_slot(2, "ANN", 40);
+    Settings.current_player = 2;
+    enter_menu();
+    open(103);
+    click_at(kNewX, kListButtonsY);
+  } else {
+    first_player_entry();
+  }
+  ASSERT_EQ(PopupState.id, 105);
+  ASSERT_EQ(Settings.current_player, 1);
+  type("bo", 5);
+  game_.close_request();
+  game_.step(1);
+  ASSERT_EQ(PopupState.id, POPUP_QUIT);
+  game_.step(16);
+  click_at(c.quit ? kCx + 110 : kCx - 110, kCy + 200);
+  if (c.quit) {
+    EXPECT_EQ(Settings.current_player, c.player_after);
+    EXPECT_EQ(settings_player(), std::to_string(c.player_after));
+    EXPECT_TRUE(PlayerProfile.name[1].empty()) << "the slot stays free";
+    EXPECT_EQ(PlayerNameEntry.first_player, 0);
+    game_.step(20);
+    EXPECT_EQ(AppState.quit_requested, 1);
+    return;
+  }
+  EXPECT_EQ(PopupState.id, 105);
+  EXPECT_EQ(PopupState.level, 16);
+  EXPECT_EQ(Settings.current_player, 1);
+  EXPECT_EQ(PlayerNameEntry.first_player, c.from_list ? 0 : 1);
+  EXPECT_EQ(PlayerProfile.name[1], U"BO");
+  type("b", 3);
+  click_at(kOkX, kEntryButtonsY);
+  EXPECT_EQ(PlayerProfile.name[1], U"BOB");
+  EXPECT_EQ(PlayerNameEntry.first_player, 0);
+  EXPECT_EQ(settings_player(), "1");
+  const std::string bytes = Harness::bytes_of(save("players1.ppp"));
+  ASSERT_GE(bytes.size(), 29100u);
+  EXPECT_EQ(bytes.substr(29100), "BOB");
+  game_.step(17);
+  EXPECT_EQ(PopupState.id, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NameEntryQuit,
+    ::testing::Values(QuitOverName{"first_player_refused", false, false, 1},
+                      QuitOverName{"first_player_quit", false, true, -1},
+                      QuitOverName{"new_player_refused", true, false, 1},
+                      QuitOverName{"new_player_quit", true, true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Dialogs, AClosingNameEntryIgnoresKeysTypingAndItsButtons) {
   first_player_entry();

@@ -2,22 +2,30 @@
 // fixtures, and the save-time snapshot rules.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/board.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
+#include "platform/process.h"
 #include "platform/text.h"
+#include "services/levels.h"
 #include "services/nameentry.h"
 #include "services/profiles.h"
+#include "frame/records.h"
+#include "services/popups.h"
+#include "gameplay/game.h"
+#include "platform/timer.h"
+#include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
@@ -106,9 +114,8 @@ class Profiles : public ::testing::Test {
   fs::path dir;
 
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tolvaro-prof-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    dir = MakeTempFolder("tolvaro-prof-");
+    ASSERT_FALSE(dir.empty());
     Settings.user_path = FromUtf8(dir.string() + "/");
     Settings.current_player = -1;
     static const PlayerProfileRecord* blank_profile = new PlayerProfileRecord();
@@ -204,6 +211,7 @@ int fixture_value(int k) {
   if (k == 0) return 2;    // difficulty
   if (k == 3) return 57;   // current level
   if (k == 12) return 58;  // highest level
+  if (k == 9 || k == 11 || k == 19 || k == 20) return 100000 + 3 * k;  // counts, never below 0
   if (k >= 474 && k < 574) return 5 * (k - 473) - 250;              // tile angles
   if (k >= 574 && k < 1774 && (k - 574) % 6 == 4) return item_types[((k - 574) / 6) % 8];
   if (k >= 1774 && k < 7274) {
@@ -295,6 +303,8 @@ struct BadFile {
   int lines;         // lines printed for the slot
 };
 
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
+
 class ProfileBadFiles : public Profiles, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(ProfileBadFiles, LoadSafely) {
@@ -332,8 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"half_length", 29098, 0, "", "", true, 1},
         BadFile{"exact", 29100, 0, "", "", false, 0},
         BadFile{"negative_length", 29100, -7, "", "", false, 0},
-        BadFile{"oversized_name", 29120, 500, kLongName, "ABCDEFGHIJKL", false, 1},
-        BadFile{"length_13", 29120, 13, kLongName, "ABCDEFGHIJKL", false, 1},
+        // Longer than any profile: read up to a full name, with a line for that.
+        BadFile{"oversized_name", 29120, 500, kLongName, "ABCDEFGHIJKL", false, 2},
+        BadFile{"length_13", 29120, 13, kLongName, "ABCDEFGHIJKL", false, 2},
         BadFile{"name_cut_short", 29103, 10, "Bob", "Bob", false, 1},
         BadFile{"huge_length_no_bytes", 29100, 2147483647, "", "", false, 1},
         BadFile{"padded_name", 29108, 8, "  Tove  ", "Tove", false, 0}),
@@ -356,9 +367,9 @@ TEST_F(Profiles, IndexValuesAreClampedOnLoad) {
   put_int(b, item_off(1), 99);             // difficulty
   put_int(b, item_off(4), -5);             // current level
   put_int(b, item_off(13), 9999);          // highest level
-  put_int(b, stone_off(1, 2), 500);        // stone type
+  put_int(b, stone_off(1, 2), 1001);       // stone type
   put_int(b, stone_off(2, 2), -1);
-  put_int(b, stone_off(3, 2), 73);         // the last real type stays
+  put_int(b, stone_off(3, 2), 1000);       // the largest a level file gives stays
   put_int(b, stone_off(4, 5), 101);        // group
   put_int(b, match3_off(1, 4), 7);         // item type
   put_int(b, match3_off(2, 4), 999);       // the stopper stays
@@ -376,7 +387,7 @@ TEST_F(Profiles, IndexValuesAreClampedOnLoad) {
   EXPECT_EQ(PlayerProfile.highest_level[s], 200);
   EXPECT_EQ(PlayerProfile.stone_type[s][1], 0);
   EXPECT_EQ(PlayerProfile.stone_type[s][2], 0);
-  EXPECT_EQ(PlayerProfile.stone_type[s][3], 73);
+  EXPECT_EQ(PlayerProfile.stone_type[s][3], 1000);
   EXPECT_EQ(PlayerProfile.stone_group[s][4], 0);
   EXPECT_EQ(PlayerProfile.saved_item_type[s][1], 0);
   EXPECT_EQ(PlayerProfile.saved_item_type[s][2], 999);
@@ -386,6 +397,71 @@ TEST_F(Profiles, IndexValuesAreClampedOnLoad) {
   EXPECT_EQ(PlayerProfile.tile_angle[s][3], -270);
   EXPECT_EQ(PlayerProfile.tile_angle[s][4], 450);
   EXPECT_EQ(PlayerProfile.name[s], U"Kai");
+}
+
+TEST_F(Profiles, CountsAreReadWithinTheirRangeAndCountingStopsAtItsEnd) {
+  Bytes b = cleared_fixture();
+  put_int(b, item_off(12), INT_MAX);   // score
+  put_int(b, item_off(10), -5);        // level seconds
+  put_int(b, item_off(20), INT_MAX);   // items removed
+  put_int(b, item_off(21), INT_MIN);   // marks cleared
+  append_name(b, "Kai");
+  write_file(slot_path(2), b);
+  std::string out = load_all();
+  EXPECT_EQ(count_lines_with(out, "players2.ppp"), 1) << out;
+  PlayerProfileRecord& p = PlayerProfile;
+  EXPECT_EQ(p.score[2], PROFILE_COUNT_MAX);
+  EXPECT_EQ(p.level_seconds[2], 0);
+  EXPECT_EQ(p.items_removed[2], PROFILE_COUNT_MAX);
+  EXPECT_EQ(p.marks_cleared[2], 0);
+  add_to_count(p.score[2], 1500);
+  add_to_count(p.level_seconds[2], 1);
+  EXPECT_EQ(p.score[2], PROFILE_COUNT_MAX);
+  EXPECT_EQ(p.level_seconds[2], 1);
+  // What counting reached reads back as it was.
+  saveplayer(2);
+  out = load_all();
+  EXPECT_EQ(count_lines_with(out, "players2.ppp"), 0) << out;
+  EXPECT_EQ(p.score[2], PROFILE_COUNT_MAX);
+  EXPECT_EQ(p.level_seconds[2], 1);
+}
+
+// Damaged files of every kind: what the reader made of one, written, is what
+// the reader takes back unchanged, so a save never changes with each start.
+TEST_F(Profiles, ADamagedFileReadAndWrittenReadsBackTheSame) {
+  std::mt19937 rng(27);
+  const int extremes[] = {INT_MIN, INT_MAX, -1, 0, 1, 73, 74, 999, 1000, 1001, 36001, -36005, 380, 381};
+  auto damaged = [&](Bytes b) {
+    std::uniform_int_distribution<int> word(0, static_cast<int>(b.size()) / 4 - 1), pick(0, 13), any;
+    for (int n = std::uniform_int_distribution<int>(1, 40)(rng); n > 0; --n)
+      put_int(b, 4 * word(rng), rng() % 2 ? extremes[pick(rng)] : any(rng));
+    if (rng() % 4 == 0) b.resize(std::uniform_int_distribution<size_t>(0, b.size() + 40)(rng), 'A');
+    return b;
+  };
+  Bytes profile = cleared_fixture();
+  append_name(profile, "  Tove Lo ");
+  Bytes times(3200, ' ');
+  for (int i = 0; i < 200; ++i) put_int(times, 16 * i, -1);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    write_file(slot_path(1), damaged(profile));
+    write_file(dir / "besttimes.ppp", damaged(times));
+    testing::internal::CaptureStdout();
+    loadplayers(0);
+    loadbesttimes(0);
+    saveplayer(1);
+    savebesttimes();
+    testing::internal::GetCapturedStdout();
+    const Bytes once = read_file(slot_path(1)), times_once = read_file(dir / "besttimes.ppp");
+    const std::string out = load_all() + (testing::internal::CaptureStdout(), loadbesttimes(0),
+                                           testing::internal::GetCapturedStdout());
+    EXPECT_EQ(count_lines_with(out, "players1.ppp"), 0) << out;
+    EXPECT_EQ(count_lines_with(out, "besttimes.ppp"), 0) << out;
+    saveplayer(1);
+    savebesttimes();
+    EXPECT_EQ(read_file(slot_path(1)), once);
+    EXPECT_EQ(read_file(dir / "besttimes.ppp"), times_once);
+  }
 }
 
 // Snapshot cases: which saves keep the running level for resuming.
@@ -399,6 +475,8 @@ struct SnapshotCase {
   bool want_saved_game;
   bool want_board;       // scroll and floor line kept, cannon stone dropped
 };
+
+void PrintTo(const SnapshotCase& c, std::ostream* os) { *os << c.what; }
 
 class ProfileSnapshot : public Profiles, public ::testing::WithParamInterface<SnapshotCase> {};
 
@@ -635,6 +713,7 @@ Bytes busy_file(int current_level, const std::string& name) {
     if (k == 0) v = 2;                                   // difficulty
     if (k == 3) v = current_level;
     if (k == 12) v = 58;                                 // highest level
+    if (k == 9 || k == 11 || k == 19 || k == 20) v = 100000 + 3 * k;  // counts
     if (k >= 474 && k < 574) v = 5 * (k - 473);          // tile angles
     if (k >= 574 && k < 1774 && (k - 574) % 6 == 4) v = item_types[((k - 574) / 6) % 7];
     if (k >= 1774) {
@@ -840,3 +919,112 @@ TEST(ProfileStartup, ShortProfileOnALaterStartGivesOneLine) {
 }
 
 }  // namespace
+
+// A file the reader could not use is kept aside before the first save
+// replaces it, and a copy kept on an earlier start stays as it was.
+TEST(ProfileStartup, AFileThatCouldNotBeUsedIsKeptAsideBeforeTheFirstSave) {
+  harness::Harness game;
+  game.write_settings({"0", "1", "280", "280", "3", "1", "-1"});
+  Bytes short_profile = cleared_fixture();
+  put_int(short_profile, item_off(12), 1234);
+  short_profile.resize(100);
+  game.write_save_file("players3.ppp", std::string(short_profile.begin(), short_profile.end()));
+  game.write_save_file("players3.ppp.damaged", "kept on an earlier start");
+  game.write_save_file("besttimes.ppp", std::string(15, 'x'));
+  ASSERT_TRUE(game.start());
+  const fs::path folder = game.save_folder();
+  EXPECT_EQ(read_file(folder / "players3.ppp.damaged-2"), short_profile);
+  EXPECT_EQ(harness::Harness::bytes_of(folder / "players3.ppp.damaged"), "kept on an earlier start");
+  EXPECT_EQ(harness::Harness::bytes_of(folder / "besttimes.ppp.damaged"), std::string(15, 'x'));
+  auto line_with = [&](const std::string& word) {
+    for (const std::string& line : game.output())
+      if (line.find(word) != std::string::npos) return line;
+    return std::string();
+  };
+  EXPECT_EQ(line_with("players3.ppp"), "players3.ppp is too short, slot starts as a new player; the file is kept as " +
+                                           (folder / "players3.ppp.damaged-2").string());
+  EXPECT_NE(line_with("besttimes.ppp").find("kept as " + (folder / "besttimes.ppp.damaged").string()),
+            std::string::npos);
+  // The slot plays as a new player, and its first save writes a whole file.
+  EXPECT_EQ(PlayerProfile.score[3], 0);
+  game.call([] { saveplayer(3); });
+  EXPECT_EQ(read_file(folder / "players3.ppp").size(), 29100u);
+  EXPECT_EQ(read_file(folder / "players3.ppp.damaged-2"), short_profile);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged saves played: the values a saved game holds, at the ends of their
+// range, read and then played on in the real frame loop, saved and read
+// again, and shown on the map, in the tent and in the ranking. The checked
+// build stops on any signed overflow or stray index, so these pass only when
+// every value is brought into its range before the game counts with it.
+
+struct Damage {
+  const char* what;
+  int level;  // resumed: 2 main mode, 5 tile puzzle, 10 match-3, 15 ball
+  std::vector<std::pair<int, int>> values;  // byte offset, value
+};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
+
+class DamagedSave : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedSave, PlaysOnWithoutOverflow) {
+  const Damage& d = GetParam();
+  harness::Harness game;
+  game.write_settings({"1", "3", "280", "280", "1", "1", "1"});
+  game.full_screen(3, 1);
+  Bytes b = cleared_fixture();
+  put_int(b, item_off(4), d.level);  // current level
+  put_int(b, item_off(5), 1);        // a saved game
+  put_int(b, item_off(13), d.level);
+  for (int level = 1; level <= d.level; ++level) put_int(b, unlock_off(level), 101);
+  for (const auto& [off, value] : d.values) put_int(b, off, value);
+  append_name(b, "Ana");
+  game.write_save_file("players1.ppp", std::string(b.begin(), b.end()));
+  ASSERT_TRUE(game.start());
+  ASSERT_EQ(Settings.current_player, 1);
+
+  gamelevel::GameLevel level(game);
+  InputState.input_enabled = 1;
+  GameSession.selected_level = d.level;
+  GameSession.play_started = 1;
+  level.reenter();
+  level.close_difficulty();
+  game.call([] { add_points(100, 500, 400, 1, 0); });
+  // Clicks over the whole play area, and the clock running.
+  for (int i = 0; i < 40 && ScreenState.screen_id == SCREEN_GAME; ++i) {
+    level.click_at(gamelevel::cx() - 300 + 15 * i, gamelevel::cy() - 200 + 10 * i);
+    level.step(4);
+    if (i % 10 == 0) AdvanceClock(1000000);
+  }
+  // Saved and read back, then the map and the tent show it.
+  game.call([] { saveplayer(1); });
+  game.call([] { loadplayers(0); });
+  game.call([] { goto_screen(SCREEN_MAP, 0); });
+  game.step(17 + 60);
+  game.call([] { goto_screen(SCREEN_TENT, 0); });
+  game.step(17 + 60);
+  game.call([] { open_popup(POPUP_RANKING); });
+  game.step(30);
+}
+
+constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DamagedSave,
+    ::testing::Values(
+        Damage{"base_line_lowest", 2, {{item_off(18), kMin}, {item_off(17), 40}}},
+        Damage{"base_line_highest", 2, {{item_off(18), kMax}, {item_off(17), -40}}},
+        Damage{"clock_highest", 2, {{item_off(10), kMax}}},
+        Damage{"score_highest", 2, {{item_off(12), kMax}, {item_off(16), kMax}}},
+        // Values that index tables or pictures, and places far off the board.
+        Damage{"stars_and_unlocks", 2, {{stars_off(1), kMax}, {stars_off(2), kMin}, {unlock_off(3), kMax}, {unlock_off(4), kMin}}},
+        Damage{"artifacts", 5, {{artifact_off(1), kMax}, {artifact_off(2), kMin}, {artifact_off(3), 299}}},
+        Damage{"stones", 2, {{stone_off(1, 0), 36}, {stone_off(1, 1), 152}, {stone_off(1, 2), 3},
+                             {stone_off(1, 6), kMax}, {stone_off(1, 7), kMax}, {stone_off(1, 4), kMin}}},
+        Damage{"match3_items", 10, {{match3_off(1, 2), kMax}, {match3_off(1, 3), kMax}, {match3_off(1, 4), 1},
+                                    {match3_off(1, 5), kMax}, {match3_off(2, 0), kMax}, {match3_off(2, 1), kMin}}},
+        Damage{"tiles", 5, {{tile_off(1), kMax}, {tile_off(2), kMin}, {tile_off(3), 35995}}},
+        Damage{"levels", 2, {{item_off(4), kMax}, {item_off(13), kMin}, {item_off(1), kMin}, {item_off(2), kMax}}}),
+    [](const auto& info) { return std::string(info.param.what); });

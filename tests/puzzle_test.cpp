@@ -4,23 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <tuple>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/levels.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "platform/text.h"
 #include "services/effects.h"
 #include "services/glows.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"
 #include "tests/support/minigames.h"
@@ -221,7 +226,8 @@ TEST_F(Puzzle, AQuarterTurnTakesEighteenFramesAndIgnoresClicksMeanwhile) {
       game.click(1);
     }
     game.step(1);
-    EXPECT_EQ(puzzle_tile_angle(0), 270 + 5 * frame) << "frame " << frame;
+    // Home from the full turn, the angle is kept within a turn.
+    EXPECT_EQ(puzzle_tile_angle(0), frame < 18 ? 270 + 5 * frame : 0) << "frame " << frame;
     EXPECT_FALSE(played(42)) << "frame " << frame;
     EXPECT_EQ(TilePuzzle.turning_tile, frame < 18 ? 0 : -1) << "frame " << frame;
     EXPECT_EQ(played(23), frame == 18) << "frame " << frame;
@@ -244,6 +250,27 @@ TEST_F(Puzzle, AQuarterTurnTakesEighteenFramesAndIgnoresClicksMeanwhile) {
   EXPECT_EQ(TilePuzzle.tile_target[1], 0);
   EXPECT_EQ(puzzle_tile_angle(1), 85);
   EXPECT_EQ(GameSession.timebar, 220);
+}
+
+TEST_F(Puzzle, HoweverOftenATileIsTurnedItsAngleReadsBackFromTheSave) {
+  // A tile a player has turned round a hundred times.
+  board({{1, 35910}, {2, -35910}, {3, 90}});
+  for (int turn = 1; turn <= 2; ++turn) {
+    click_at(tile_x(1), tile_y(1), 2);
+    game.step(18);
+    click_at(tile_x(2), tile_y(2), 1);
+    game.step(18);
+  }
+  EXPECT_EQ(puzzle_tile_angle(1), 90);
+  EXPECT_EQ(puzzle_tile_angle(2), -90);
+  game.clear_output();
+  game.call([] {
+    saveplayer(1);
+    loadplayers(0);
+  });
+  EXPECT_EQ(PlayerProfile.tile_angle[1][2], 90);
+  EXPECT_EQ(PlayerProfile.tile_angle[1][3], -90);
+  for (const std::string& line : game.output()) EXPECT_EQ(line.find("players1.ppp"), std::string::npos) << line;
 }
 
 TEST_F(Puzzle, TheLastTileUprightSolvesThePuzzleInTheNextFrame) {
@@ -359,27 +386,71 @@ TEST_F(Puzzle, HoldingF2InDeveloperModeSetsAllButThreeTilesUpright) {
   EXPECT_GT(MinigameState.done, 0);
 }
 
-// The picture's tiles carry a bright notch at their top-left corner: where
-// it shows tells how the tile is turned.
+// Which way a tile drawn around the screen point (x, y) at this scale
+// stands: the quarter turn under which the picture's square (left, top,
+// size) matches the screen best, and how many times worse the next best
+// turn matches.
+struct SeenTurn {
+  int angle = -1;
+  double margin = 0;
+};
+
+SeenTurn seen_turn(const Harness& game, const Pixels& picture, int left, int top, int size, float x, float y,
+                   float scale) {
+  const int reach = static_cast<int>(size * scale * 0.3f);  // inside the tile's shadowed edge
+  std::vector<uint32_t> screen;
+  int width = 0, height = 0;
+  if (!game.back_buffer(screen, width, height)) return {};
+  double cost[4] = {};
+  for (int turns = 0; turns < 4; ++turns)
+    for (int v = -reach; v <= reach; ++v)
+      for (int u = -reach; u <= reach; ++u) {
+        // Back from the screen to the picture: a quarter turn clockwise
+        // took (a, b) to (-b, a).
+        float a = static_cast<float>(u) / scale, b = static_cast<float>(v) / scale;
+        for (int k = 0; k < turns; ++k) std::tie(a, b) = std::pair{b, -a};
+        const int px = std::clamp(left + size / 2 + static_cast<int>(std::lround(a)), left, left + size - 1);
+        const int py = std::clamp(top + size / 2 + static_cast<int>(std::lround(b)), top, top + size - 1);
+        const uint32_t want = picture.rgba[static_cast<size_t>(py) * picture.width + px];
+        const int sx = static_cast<int>(std::lround(x)) + u, sy = static_cast<int>(std::lround(y)) + v;
+        if (sx < 0 || sy < 0 || sx >= width || sy >= height) return {};
+        const uint32_t got = screen[static_cast<size_t>(sy) * width + sx];
+        for (int shift : {16, 8, 0})
+          cost[turns] += std::abs(static_cast<int>((want >> shift) & 0xFF) - static_cast<int>((got >> shift) & 0xFF));
+      }
+  SeenTurn seen;
+  const int best = static_cast<int>(std::min_element(cost, cost + 4) - cost);
+  double next = 1e300;
+  for (int t = 0; t < 4; ++t)
+    if (t != best) next = std::min(next, cost[t]);
+  seen.angle = best * 90;
+  seen.margin = next / std::max(1.0, cost[best]);
+  return seen;
+}
+
+Pixels puzzle_picture(int ordinal) {
+  Pixels p;
+  EXPECT_TRUE(DecodePictureFile(U"data\\minigames\\puzzle\\" + IntToString(ordinal) + U"\\puzzle.png", p));
+  return p;
+}
+
+// The screen shows each tile as the picture's square turned by its angle.
 TEST_F(Puzzle, EachTileIsDrawnTurnedByItsAngle) {
-  auto is_notch = [&](int x, int y) {
-    const uint32_t p = game.pixel(x, y);
-    return ((p >> 16) & 0xFF) > 240 && ((p >> 8) & 0xFF) > 235 && (p & 0xFF) > 200;
-  };
+  const Pixels picture = puzzle_picture(1);
+  ASSERT_GT(picture.width, 0);
   struct C {
-    int angle;
-    int corner_x, corner_y;  // where the notch lands, from the tile's centre
+    int angle, seen;
   };
-  const C cases[] = {{0, -44, -44}, {90, 44, -44}, {180, 44, 44}, {270, -44, 44}, {-90, -44, 44}};
+  const C cases[] = {{0, 0}, {90, 90}, {180, 180}, {270, 270}, {-90, 270}};
   for (const C& c : cases) {
     board({{6, c.angle}});
     game.mouse_layout(5, 5);
     game.step(1);
-    const int x = tile_x(6), y = tile_y(6);
-    for (int sx : {-44, 44})
-      for (int sy : {-44, 44})
-        EXPECT_EQ(is_notch(x + sx, y + sy), sx == c.corner_x && sy == c.corner_y)
-            << "angle " << c.angle << " corner " << sx << "," << sy;
+    // Tile 6 of the 5 x 5 grid of 128 is the square at (128, 128).
+    const SeenTurn seen = seen_turn(game, picture, 128, 128, 128, static_cast<float>(tile_x(6)),
+                                    static_cast<float>(tile_y(6)), 1.0f);
+    EXPECT_EQ(seen.angle, c.seen) << "angle " << c.angle;
+    EXPECT_GT(seen.margin, 2.0) << "angle " << c.angle << ": the other turns should not match nearly as well";
   }
 }
 
@@ -401,20 +472,19 @@ TEST_F(Puzzle, TheMapPreviewShowsTheTilesInAFixedPattern) {
   }
   for (const std::string& line : game.output()) EXPECT_EQ(line.find("error"), std::string::npos) << line;
 
-  // Drawn: tile 0 of puzzle 1 is turned a quarter, so its notch sits at the
-  // top right of its small square.
+  // Drawn: tile 0 of puzzle 1 is turned a quarter, tile 1 a half, in
+  // squares of 0.39 times their size.
   PuzzleImages.preview_picture = nullptr;
   screen_routine(SCREEN_GAME)->show = [] { draw_preview_puzzle(Display.center_x, 384, 1); };
   game.step(1);
-  auto bright = [&](float x, float y) {
-    const uint32_t p = game.pixel(static_cast<int>(x), static_cast<int>(y));
-    return ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 225 && (p & 0xFF) > 190;
-  };
-  const float x0 = cx - 154 + 0.39f * 128, y0 = 384 - 122 + 0.39f * 128, d = 0.39f * 44;
-  EXPECT_TRUE(bright(x0 + d, y0 - d));
-  EXPECT_FALSE(bright(x0 - d, y0 - d));
-  EXPECT_FALSE(bright(x0 - d, y0 + d));
-  EXPECT_FALSE(bright(x0 + d, y0 + d));
+  const Pixels picture = puzzle_picture(1);
+  ASSERT_GT(picture.width, 0);
+  for (int tile : {0, 1}) {
+    const float x = cx - 154 + 0.39f * 128 * static_cast<float>(tile + 1), y = 384 - 122 + 0.39f * 128;
+    const SeenTurn seen = seen_turn(game, picture, 128 * tile, 0, 128, x, y, 0.39f);
+    EXPECT_EQ(seen.angle, 90 * (tile + 1)) << "tile " << tile;
+    EXPECT_GT(seen.margin, 1.5) << "tile " << tile;
+  }
 }
 
 }  // namespace

@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
+#include "app/body.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frontend/loading.h"
 #include "frontend/logo.h"
@@ -61,7 +62,7 @@ Rgba read_png(const fs::path& file) {
   Rgba out;
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, file.c_str())) return out;
+  if (!png_image_begin_read_from_file(&img, file.string().c_str())) return out;
   out.has_alpha_channel = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   img.format = PNG_FORMAT_RGBA;
   out.px.resize(PNG_IMAGE_SIZE(img));
@@ -82,7 +83,7 @@ struct Decoded {
 Decoded decode_ogg(const fs::path& file) {
   Decoded d;
   OggVorbis_File vf;
-  if (ov_fopen(file.c_str(), &vf) != 0) return d;
+  if (ov_fopen(file.string().c_str(), &vf) != 0) return d;
   vorbis_info* info = ov_info(&vf, -1);
   d.rate = info->rate;
   d.channels = info->channels;
@@ -249,6 +250,54 @@ TEST_F(SampleData, FontSheetsHaveTheirCellGridsWithOneGlyphInEachCell) {
     const int expected = static_cast<int>(c.handle_y);
     const int at = c.handle_on_baseline ? bottom + 1 : (top + bottom) / 2;
     EXPECT_NEAR(at, expected, c.handle_on_baseline ? 1 : 2) << "H spans rows " << top << ".." << bottom;
+  }
+}
+
+// The game lays glyphs out by the width tables built into it; the sheets
+// must keep each glyph's ink inside that advance (from its pen point, the
+// cell's left edge), or neighbours touch. The big fonts' digits also serve
+// the HUD counters, which set them at a fixed pitch: there they must share
+// one middle, or a counter reads "00:1 8".
+TEST_F(SampleData, GlyphsFitTheirAdvancesAndTheHudDigitsShareOneMiddle) {
+  const struct {
+    const char* file;
+    unsigned cell_w, cell_h, per_row;
+    std::span<const GlyphEntry> list;
+    int advance_less;  // advance = list width - this
+    int overhang;      // what the ink may reach past the advance
+  } cases[] = {
+      {"font2.png", 92, 166, 14, sampledata::big_glyphs(), 7, 2},
+      {"efffont2.png", 92, 166, 14, sampledata::big_glyphs(), 7, 2},
+      {"font_ME_28_white.png", 28, 36, 10, sampledata::small_glyphs(), 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Rgba sheet = read_png(data() / "texts" / c.file);
+    ASSERT_TRUE(sheet.loaded);
+    std::map<int, float> digit_middle;
+    for (size_t p = 1; p <= c.list.size(); ++p) {
+      const GlyphEntry& g = c.list[p - 1];
+      if (g.code <= ' ' || g.code >= 1500) continue;
+      const unsigned cell = static_cast<unsigned>(p - 1);
+      const unsigned x0 = (cell % c.per_row) * c.cell_w, y0 = (cell / c.per_row) * c.cell_h;
+      int left = -1, right = -1;
+      for (unsigned x = 0; x < c.cell_w; ++x)
+        for (unsigned y = 0; y < c.cell_h; ++y)
+          if (sheet.alpha(x0 + x, y0 + y) > 0) {
+            if (left < 0) left = static_cast<int>(x);
+            right = static_cast<int>(x);
+            break;
+          }
+      ASSERT_GE(left, 0) << "position " << p;
+      const int advance = g.width - c.advance_less;
+      EXPECT_LE(right, advance - 1 + c.overhang) << "U+" << std::hex << g.code << std::dec << " reaches column "
+                                                 << right << " of an advance of " << advance;
+      if (g.code >= '0' && g.code <= '9') digit_middle[g.code] = (left + right) * 0.5f;
+    }
+    if (c.advance_less != 7) continue;
+    ASSERT_EQ(digit_middle.size(), 10u);
+    for (const auto& [code, middle] : digit_middle)
+      EXPECT_NEAR(middle, digit_middle['0'], code == '1' ? 5.0f : 1.5f) << static_cast<char>(code);
   }
 }
 

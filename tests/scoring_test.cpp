@@ -16,22 +16,23 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/game.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/level.h"
 #include "platform/image.h"
+#include "services/levels.h"
 #include "services/numbers.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tests/support/stoneplayer.h"
 
 namespace fs = std::filesystem;
@@ -247,7 +248,43 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{"granite a bomb takes pays nothing", {{2, 1, 2}, {3, 1, 12}, {3, 2, 71}}, 2, 4,
                   {{1000, 2}, {300, 2}}, 2, 230},
         ScoreCase{"a supergem firing its row pays 2000 and fills the bar", {{1, 1, 3}, {9, 2, 8}}, 0, -1,
-                  {{2000, 7}}, 1, 380}));
+                  {{2000, 7}}, 1, 380}),
+                         params::Printed());
+
+// A pause (a lost focus or a display change) holds the board: falling
+// stones hang where they are, the cannon neither follows the mouse nor
+// shoots, and the click on the pause overlay that resumes shoots nothing.
+TEST_F(MainMode, WhilePausedTheBoardStandsStillAndNothingShoots) {
+  play(2);
+  build({});
+  const int falling = add_stone(column_x(4), row_y(6), 3, 0);
+  game.mouse_layout(StoneBoard.board_x + column_x(6), 300);
+  for (int i = 0; i < 40 && !(StoneBoard.cannon_stone > 0 && StoneBoard.cooldown <= 1); ++i) frame();
+  const int held = StoneBoard.cannon_stone;
+  ASSERT_GT(held, 0);
+  ASSERT_EQ(PlayerProfile.stone_falling[kSlot][falling], 1);
+
+  AppState.pause_state = 1;
+  const std::vector<Stone> before = board_stones();
+  const int cannon_x = StoneBoard.cannon_x, game_frame = GameSession.game_frame;
+  const int hanging_at = PlayerProfile.stone_y[kSlot][falling];
+  game.mouse_layout(StoneBoard.board_x + column_x(1), 300);
+  frames(30);
+  EXPECT_EQ(board_stones(), before) << "nothing falls";
+  EXPECT_EQ(StoneBoard.cannon_x, cannon_x) << "the cannon stays";
+  EXPECT_EQ(StoneBoard.cannon_stone, held);
+  EXPECT_EQ(GameSession.game_frame, game_frame);
+
+  game.click();
+  frame();
+  EXPECT_EQ(AppState.pause_state, -1) << "the click resumes";
+  EXPECT_EQ(StoneBoard.cannon_stone, held) << "and shoots nothing";
+  EXPECT_EQ(board_stones(), before);
+  frames(3);
+  EXPECT_LT(PlayerProfile.stone_y[kSlot][falling], hanging_at) << "the board runs again";
+  EXPECT_EQ(StoneBoard.cannon_stone, held);
+  EXPECT_NE(StoneBoard.cannon_x, cannon_x) << "the cannon follows the mouse again";
+}
 
 TEST_F(MainMode, RefillsPastTheTopShowAsAFullBar) {
   play(2);
@@ -474,12 +511,19 @@ TEST(MainModeResume, AQuitDialogInPlaceOfTheDifficultyDialogLeavesTheResumedLeve
   ASSERT_GT(board_stones().size(), 10u) << "resumed";
   level.run_until([] { return PopupState.id == POPUP_DIFFICULTY; }, 60);
   // The window's close button: the quit dialog takes the difficulty
-  // dialog's place, and the player stays.
+  // dialog's place, and the player stays; the difficulty dialog comes back
+  // and is closed.
   game.close_request();
   level.step(1);
   ASSERT_EQ(PopupState.id, POPUP_QUIT);
   level.run_until([] { return PopupState.level == 16; }, 20);
   level.click_at(cx() - 110, cy() + 200);  // no
+  ASSERT_EQ(PopupState.id, POPUP_DIFFICULTY);
+  // An empty bar would lose the level under the open dialog.
+  level.step(150);
+  EXPECT_EQ(GameSession.lost_counter, 0) << "lost under the difficulty dialog";
+  EXPECT_EQ(GameSession.timebar, 150);
+  level.close_difficulty();
   level.run_until([] { return GameSession.game_frame >= 230 || GameSession.lost_counter > 0; }, 300);
   EXPECT_EQ(GameSession.lost_counter, 0) << "lost at frame " << GameSession.game_frame << ", before the bar ran";
   EXPECT_EQ(GameSession.game_frame, 230);

@@ -9,20 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
+#include "app/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/splash.h"
-#include "gameplay/session.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tests/support/pictures.h"
 #include "tests/text_sheets.h"
 
@@ -220,7 +222,7 @@ TEST(Root, RunsStartUpTheLoopAndEndsAfterTheQuitFrame) {
     }
     const std::vector<std::string> lines = harness::split_lines(capture.take());
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), game.save_folder().string() + "/");
+    EXPECT_EQ(lines.front(), game.save_folder_line());
   }
   EXPECT_TRUE(ended);
   EXPECT_EQ(g_splash_pages, 1) << "start-up enters splash page 1 directly";
@@ -330,7 +332,8 @@ TEST_P(OpenQuit, WritesTheSettingsAndOnPlayScreensThePlayer) {
 INSTANTIATE_TEST_SUITE_P(Screens, OpenQuit,
                          ::testing::Values(QuitCase{SCREEN_SPLASH, false}, QuitCase{SCREEN_MENU, false},
                                            QuitCase{SCREEN_GAME, true}, QuitCase{SCREEN_MAP, true},
-                                           QuitCase{SCREEN_TENT, true}, QuitCase{SCREEN_STORY, true}));
+                                           QuitCase{SCREEN_TENT, true}, QuitCase{SCREEN_STORY, true}),
+                         params::ByScreen());
 
 // ---------------------------------------------------------------------------
 // show_popup
@@ -395,7 +398,8 @@ TEST_P(PopupFade, SixteenFramesInAndSixteenMoreWhileClosing) {
   EXPECT_FLOAT_EQ(g_alpha_after, g_screen_alpha) << "the screen's alpha comes back";
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenAlpha, PopupFade, ::testing::Values(1.0f, 0.5f));
+INSTANTIATE_TEST_SUITE_P(ScreenAlpha, PopupFade, ::testing::Values(1.0f, 0.5f),
+                         [](const auto& info) { return "alpha_" + std::to_string(static_cast<int>(info.param * 100)); });
 
 TEST(PopupFade, ClosingOnTheThirdFrameStillRunsTheHandlerToZero) {
   Harness game;

@@ -2,6 +2,10 @@
 // reading hand-edited or damaged files, writing the seven lines.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -9,10 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/settings.h"
 #include "platform/file.h"
+#include "platform/process.h"
+#include "platform/system.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
 
@@ -25,6 +31,9 @@ const std::vector<FakeMode> kAllModes = {{1366, 768, 32}, {1280, 768, 32}, {1024
                                          {1024, 600, 32}, {800, 600, 32},  {640, 480, 32}};
 
 const char kDefaults[] = "1\r\n1\r\n280\r\n280\r\n-1\r\n1\r\n-1\r\n";
+
+// The fallback save folder as the game names it: "data\saves\" on Windows.
+const std::string kDataSaves = "data" + ToUtf8(PathSeparator()) + "saves" + ToUtf8(PathSeparator());
 
 std::string utf8(const Text& t) { return ToUtf8(t); }
 
@@ -45,10 +54,10 @@ TEST(Makepath, FirstRunCreatesTheFolderWithItsParentsAndWritesTheDefaults) {
   ASSERT_FALSE(fs::exists(game.save_root() / "vendelhaus"));
   ASSERT_TRUE(game.start());
   EXPECT_EQ(Settings.first_run, 1);
-  EXPECT_EQ(utf8(Settings.user_path), game.save_folder().string() + "/");
+  EXPECT_EQ(utf8(Settings.user_path), game.save_folder_line());
   EXPECT_TRUE(fs::is_directory(game.save_folder()));
   ASSERT_FALSE(game.output().empty());
-  EXPECT_EQ(game.output().front(), game.save_folder().string() + "/");
+  EXPECT_EQ(game.output().front(), game.save_folder_line());
   const std::string bytes = Harness::bytes_of(game.save_folder() / "settings.txt");
   EXPECT_EQ(bytes.size(), 27u);
   EXPECT_EQ(bytes, kDefaults);
@@ -78,10 +87,10 @@ TEST(Makepath, WithoutXdgDataHomeTheFolderGoesUnderHome) {
   const std::string saved_home = old_home ? old_home : "";
   const fs::path home = game.root() / "home";
   fs::create_directories(home);
-  setenv("HOME", home.c_str(), 1);
-  unsetenv("XDG_DATA_HOME");
+  SetEnvironment("HOME", home.string().c_str());
+  SetEnvironment("XDG_DATA_HOME", nullptr);
   const std::vector<std::string> lines = make_and_load();
-  if (old_home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+  SetEnvironment("HOME", old_home ? saved_home.c_str() : nullptr);
 
   const fs::path folder = home / ".local" / "share" / "vendelhaus" / "Tolvaro-v-0-0-14";
   EXPECT_EQ(utf8(Settings.user_path), folder.string() + "/");
@@ -96,13 +105,13 @@ TEST(Makepath, FallsBackToDataSavesWhenTheFolderCannotBeMade) {
   // The application-data folder is a file: nothing can be made inside it.
   const fs::path blocker = game.root() / "not-a-folder";
   std::ofstream(blocker) << "x";
-  setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+  UseTestPlaces(blocker, game.lock_folder());
   game.fake_desktop(1366, 768, kAllModes);
   ASSERT_TRUE(game.start());
-  EXPECT_EQ(utf8(Settings.user_path), "data/saves/");
+  EXPECT_EQ(utf8(Settings.user_path), kDataSaves);
   EXPECT_EQ(Settings.first_run, 1);
   ASSERT_FALSE(game.output().empty());
-  EXPECT_EQ(game.output().front(), "data/saves/");
+  EXPECT_EQ(game.output().front(), kDataSaves);
   const fs::path saves = game.program_folder() / "data" / "saves";
   EXPECT_EQ(Harness::bytes_of(saves / "settings.txt"), kDefaults);
   EXPECT_TRUE(fs::exists(saves / "players1.ppp"));
@@ -113,14 +122,14 @@ TEST(Makepath, AnExistingDataSavesIsUsedWithoutWritingDefaults) {
   Harness game(Harness::Options{false});
   const fs::path blocker = game.root() / "not-a-folder";
   std::ofstream(blocker) << "x";
-  setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+  UseTestPlaces(blocker, game.lock_folder());
   const fs::path saves = game.program_folder() / "data" / "saves";
   fs::create_directories(saves);
   const std::string mine = "0\r\n4\r\n10\r\n20\r\n-1\r\n1\r\n1\r\n";
   std::ofstream(saves / "settings.txt", std::ios::binary) << mine;
   const std::vector<std::string> lines = make_and_load();
   EXPECT_EQ(Settings.first_run, 0);
-  EXPECT_EQ(lines, std::vector<std::string>{"data/saves/"});
+  EXPECT_EQ(lines, std::vector<std::string>{kDataSaves});
   EXPECT_EQ(Harness::bytes_of(saves / "settings.txt"), mine);
   EXPECT_EQ(Settings.screen_mode, 4);
   EXPECT_EQ(Settings.music_volume, 10);
@@ -155,7 +164,7 @@ TEST_P(ReadSettings, Values) {
   EXPECT_EQ(Settings.layered_background, c.values[6]);
   EXPECT_EQ(Settings.cursor_mode, c.values[7]);
   EXPECT_EQ(SoundBank.music_current_volume, c.music_current);
-  std::vector<std::string> expected{game.save_folder().string() + "/"};
+  std::vector<std::string> expected{game.save_folder_line()};
   if (*c.line) expected.push_back(c.line);
   EXPECT_EQ(lines, expected);
   // Reading never rewrites the file.
@@ -197,7 +206,7 @@ TEST(ReadSettings, MissingFileInAnExistingFolderGivesTheDefaultsAndWritesThem) {
   Settings.music_volume = 7;
   const std::vector<std::string> lines = make_and_load();
   EXPECT_EQ(Settings.first_run, 0);
-  EXPECT_EQ(lines, (std::vector<std::string>{game.save_folder().string() + "/",
+  EXPECT_EQ(lines, (std::vector<std::string>{game.save_folder_line(),
                                              "settings.txt not found, defaults written"}));
   EXPECT_EQ(Harness::bytes_of(game.save_folder() / "settings.txt"), kDefaults);
   EXPECT_EQ(Settings.music_volume, 280);
@@ -217,6 +226,22 @@ TEST(ReadSettings, AFolderNamedSettingsTxtIsAMissingFileThatCannotBeWritten) {
   EXPECT_EQ(lines[1], "settings.txt not found and not writable, defaults used");
   EXPECT_TRUE(fs::is_directory(game.save_folder() / "settings.txt"));
 }
+
+#ifndef _WIN32
+TEST(ReadSettings, AFileThatCannotBeReadIsKeptAsideAndTheDefaultsWritten) {
+  Harness game(Harness::Options{false});
+  fs::create_directories(game.save_folder());
+  const fs::path file = game.save_folder() / "settings.txt";
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);  // nothing ever to read
+  const std::vector<std::string> lines = make_and_load();
+  EXPECT_EQ(lines, (std::vector<std::string>{game.save_folder().string() + "/",
+                                             file.string() + " is not a plain file, not read",
+                                             "settings.txt could not be read, defaults written; the file is kept as " +
+                                                 file.string() + ".damaged"}));
+  EXPECT_TRUE(fs::is_fifo(file.string() + ".damaged"));
+  EXPECT_EQ(Harness::bytes_of(file), kDefaults);
+}
+#endif
 
 TEST(ReadSettings, AHandEditedScreenModeOpensTheBestMode) {
   const struct { const char* mode; int best_desktop_w, best_desktop_h, expect; } cases[] = {
@@ -286,6 +311,35 @@ TEST(SaveSettings, ARoundTripKeepsEveryValue) {
   EXPECT_EQ(Settings.current_player, 12);
   EXPECT_EQ(Settings.layered_background, 0);
   EXPECT_EQ(Settings.cursor_mode, 1);
+}
+
+// A damaged file read and written is what the reader takes back unchanged.
+TEST(SaveSettings, ADamagedFileReadAndWrittenReadsBackTheSame) {
+  const std::string cases[] = {
+      "",
+      "1\r\n",
+      "  +1x\n\n 99999999999999999999\r\n-99999999999999999999\r\n16\r\n\r\n-1",
+      std::string("0\0" "5\n3\r\r\n-0\n7\n2147483648\n-2147483649\n9\n", 28),
+      "a\nb\nc\nd\ne\nf\ng\nh\n",
+      "\xff\xfe\r\n-\r\n+\r\n--3\r\n0015\r\n-15\r\n1 2\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    Harness game(Harness::Options{false});
+    game.write_settings({});
+    game.write_save_file("settings.txt", bytes);
+    make_and_load();
+    savesettings(0);
+    const std::string once = Harness::bytes_of(game.save_folder() / "settings.txt");
+    const SettingsRecord first = Settings;
+    make_and_load();
+    for (auto field : {&SettingsRecord::fullscreen, &SettingsRecord::screen_mode, &SettingsRecord::music_volume,
+                       &SettingsRecord::sfx_volume, &SettingsRecord::current_player,
+                       &SettingsRecord::layered_background, &SettingsRecord::cursor_mode})
+      EXPECT_EQ(Settings.*field, first.*field);
+    savesettings(0);
+    EXPECT_EQ(Harness::bytes_of(game.save_folder() / "settings.txt"), once);
+  }
 }
 
 TEST(CurrentSlot, OnlySlotsOfThePlayerTables) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "platform/audio.h"
@@ -19,6 +19,7 @@
 #include "services/sound.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
+#include "tests/support/soundfiles.h"
 #include "tools/sampledata/audio.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,13 @@ class SoundTest : public ::testing::Test {
     testpics::write_bytes(d / "level.wav", sampledata::encode_wav(std::vector<float>(8192, 0.5f)));
     testpics::write_bytes(d / "data" / "music" / "loop.ogg", sampledata::encode_ogg(Tone(4410, 330), 0.0f, 7));
     testpics::write_bytes(d / "data" / "music" / "broken.ogg", {'O', 'g', 'g', 'S', 0, 1, 2});
+    // Whole headers, but no sample: once a track of 0 frames, silent without a line.
+    const testsounds::OggPages pages =
+        testsounds::encode_ogg_pages(Tone(4410, 330), 1, 44100, true, 8);
+    testpics::write_bytes(d / "data" / "music" / "empty.ogg", pages.head);
+    std::vector<uint8_t> cut = pages.head;
+    cut.insert(cut.end(), pages.audio[0].begin(), pages.audio[0].begin() + pages.audio[0].size() / 2);
+    testpics::write_bytes(d / "data" / "music" / "cut.ogg", cut);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -447,7 +455,7 @@ TEST_F(SoundTest, StopmusicIsFinalUntilTheNextTrack) {
 }
 
 TEST_F(SoundTest, AMissingOrBrokenTrackLeavesASilentIdleChannel) {
-  for (const char32_t* track : {U"/music/none.ogg", U"/music/broken.ogg"}) {
+  for (const char32_t* track : {U"/music/none.ogg", U"/music/broken.ogg", U"/music/empty.ogg", U"/music/cut.ogg"}) {
     SCOPED_TRACE(ToUtf8(track));
     playmusic(U"/music/loop.ogg");
     updatemusic();

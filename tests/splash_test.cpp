@@ -10,21 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/loading.h"
 #include "frontend/logo.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/text.h"
+#include "services/backgrounds.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
+#include "tests/support/pictures.h"
+#include "tests/support/params.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -47,8 +52,8 @@ bool have_data() { return !harness::shared_sample_data().empty(); }
 // pictures and this list ("" for no list file at all).
 void own_branding(const Harness& game, const std::string& list) {
   const fs::path branding = game.program_folder() / "data" / "branding";
-  const fs::path shared = fs::read_symlink(branding);
-  fs::remove(branding);
+  const fs::path shared = harness::shared_sample_data() / "data" / "branding";
+  fs::remove_all(branding);
   fs::create_directories(branding);
   for (const auto& entry : fs::directory_iterator(shared))
     if (entry.path().filename() != "splashconfig.txt") fs::copy(entry.path(), branding / entry.path().filename());
@@ -228,7 +233,8 @@ TEST_P(Skip, AHeldKeyEndsASkippablePageOnItsFirstSteadyFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Skip,
                          ::testing::Values(SkipCase{27, true}, SkipCase{13, true}, SkipCase{32, true},
-                                           SkipCase{32, false}, SkipCase{27, false}));
+                                           SkipCase{32, false}, SkipCase{27, false}),
+                         params::Printed());
 
 TEST(Skip, AKeyPressedDuringTheFadeOutEndsTheNextPageOnItsFirstFrame) {
   if (!have_data()) GTEST_SKIP() << "no sample data";
@@ -411,6 +417,27 @@ TEST(SplashList, APagePictureThatDoesNotLoadShowsBlackWithoutALine) {
   for (int p = 1; p <= SPLASH_PAGES; ++p) EXPECT_FALSE(SplashPages.images[p]) << p;
 }
 
+TEST(SplashList, APageNamingAPictureOutsideTheBrandingFolderShowsBlackWithALine) {
+  if (!have_data()) GTEST_SKIP() << "no sample data";
+  Harness game;
+  prepare(game);
+  own_branding(game, page("../../../dev/zero", "40", "true") + kSep + page("..\\outside.png", "40", "true") + kSep +
+                         page("splash2.png", "40", "true"));
+  const fs::path branding = game.program_folder() / "data" / "branding";
+  fs::copy(branding / "splash2.png", game.program_folder() / "data" / "outside.png");
+  ASSERT_TRUE(game.start());
+  ASSERT_EQ(SplashPages.count, 3);
+  EXPECT_FALSE(SplashPages.images[1]);
+  EXPECT_FALSE(SplashPages.images[2]) << "a picture that is there, but outside the folder";
+  EXPECT_TRUE(SplashPages.images[3]);
+  for (int p : {1, 2})
+    EXPECT_TRUE(printed(game, "splashconfig.txt: page " + std::to_string(p) +
+                                  " names a picture outside data\\branding\\, shown without it"))
+        << p;
+  game.step(30);
+  EXPECT_EQ(game.lit_pixels(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Developer mode
 
@@ -523,7 +550,8 @@ TEST_P(LoadBar, SlidesInSettlesEightyAboveTheBottomAndSlidesAway) {
   for (int n = 301; n <= 339; ++n) EXPECT_EQ(y[n], target + 5 * (n - 300)) << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LoadBar, ::testing::Values(BarCase{3, 688}, BarCase{6, 400}));
+INSTANTIATE_TEST_SUITE_P(Layouts, LoadBar, ::testing::Values(BarCase{3, 688}, BarCase{6, 400}),
+                         params::Printed());
 
 uint32_t rgb(uint32_t p) { return p & 0x00FFFFFF; }
 bool fill_coloured(uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150; }
@@ -651,6 +679,56 @@ TEST(TitleLogo, TheLandingDustLiesAroundThePart) {
   }
   EXPECT_EQ(smoke, 3);
   EXPECT_EQ(leaves, 3);
+}
+
+// On the menu the logo is drawn below 1: each part at its offset times the
+// base scale from the base, and at its own scale times the base scale.
+// Plain parts of their own colours show where and how large each is drawn.
+TEST(TitleLogo, TheMenusSmallerLogoScalesEachPartsOffsetAndSize) {
+  if (!have_data()) GTEST_SKIP() << "no sample data";
+  Harness game;
+  prepare(game);
+  enter_loading(game);
+  game.step(340);
+  ASSERT_EQ(ScreenState.screen_id, SCREEN_MENU);
+  Settings.layered_background = 0;  // a still background
+  game.call([] {
+    deletegamebg_dynamic();
+    loadgamebg_dynamic(0);
+  });
+  const fs::path dir = game.program_folder() / "data" / "plain";
+  fs::create_directories(dir);
+  constexpr int kSide = 20;
+  uint32_t colours[LOGO_PARTS + 1] = {};
+  for (int i = 1; i <= LOGO_PARTS; ++i) {
+    colours[i] = testpics::argb(i & 1 ? 255 : 0, i & 2 ? 255 : 0, i & 4 ? 255 : 40 * i);
+    const std::string name = "l" + std::to_string(i) + ".png";
+    ASSERT_TRUE(testpics::write_png_rgba(dir / name, kSide, kSide, testpics::filled(kSide, kSide, colours[i])));
+    SetAutoMidHandle(1);
+    LogoImages.letters[i] = LoadIm(U"data\\plain\\" + FromUtf8(name));
+    ASSERT_TRUE(LogoImages.letters[i]);
+  }
+  for (int frames : {20, 400}) {
+    game.step(frames);
+    SCOPED_TRACE(TitleLogo.base_scale);
+    ASSERT_LT(TitleLogo.base_scale, 0.99f);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(game.back_buffer(px, w, h));
+    for (int i = 1; i <= LOGO_PARTS; ++i) {
+      ASSERT_EQ(TitleLogo.scale[i], 1.0f);
+      const float bs = TitleLogo.base_scale;
+      const float x = TitleLogo.base_x + TitleLogo.x[i] * bs, y = TitleLogo.base_y + TitleLogo.y[i] * bs;
+      const int row = static_cast<int>(y);
+      auto is_part = [&](int c) { return (px[static_cast<size_t>(row) * w + c] & 0xFFFFFF) == (colours[i] & 0xFFFFFF); };
+      int left = static_cast<int>(x), right = left;
+      ASSERT_TRUE(is_part(left)) << "part " << i << " stands at its scaled offset";
+      while (is_part(left - 1)) --left;
+      while (is_part(right + 1)) ++right;
+      EXPECT_NEAR(right - left + 1, kSide * bs, 1.0f) << "part " << i;
+      EXPECT_NEAR((left + right + 1) / 2.0f, x, 1.0f) << "part " << i;
+    }
+  }
 }
 
 TEST(TitleLogo, GrowsDownToItsSizeOnTheLoadingScreenAndRestsOnTheMenu) {

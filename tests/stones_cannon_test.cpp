@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
-#include "gameplay/session.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/cannon.h"
 #include "gameplay/stones/level.h"
@@ -19,6 +18,7 @@
 #include "platform/image.h"
 #include "platform/rand.h"
 #include "services/effects.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/pictures.h"
 #include "tests/support/stonerig.h"

@@ -13,10 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
-#include "gameplay/session.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/cannon.h"
 #include "gameplay/stones/drawing.h"
@@ -30,6 +29,7 @@
 #include "services/effects.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tests/support/pictures.h"
 #include "tests/support/stonerig.h"
@@ -236,6 +236,26 @@ TEST_F(StoneDrawing, AShakeOfFortyWobblesUnderFourPixelsAndRunsOut) {
   EXPECT_EQ(PlayerProfile.stone_shake[1][s], 0);
   EXPECT_GT(lefts.size(), 1u) << "it moves";
   for (int d : lefts) EXPECT_LE(std::abs(d), 4) << d;
+}
+
+// Each colour's bomb has its two glowing eyes at its own mirrored places.
+TEST_F(StoneDrawing, EveryBombsEyesStandWhereItsColourHasThem) {
+  const struct {
+    int type, dx, dy;  // the right eye from the drawn centre; the left mirrors it
+  } eyes[] = {{11, 22, -11}, {12, 19, -2}, {13, 0, 0},  {14, 0, 0},  {15, 23, -3},
+              {16, 0, 0},    {17, 18, -6}, {18, 14, -10}, {19, 18, 10}};
+  for (const auto& e : eyes) {
+    SCOPED_TRACE(e.type);
+    Rig rig(false);
+    rig.place(3, 3, e.type);
+    draw();
+    const Rgb white{255, 255, 255};
+    expect_near(at(sx(3) - e.dx, sy(3) + e.dy), white, 0, "left eye");
+    expect_near(at(sx(3) + e.dx, sy(3) + e.dy), white, 0, "right eye");
+    if (e.dx != 0 || e.dy != 0) {
+      EXPECT_LT(at(sx(3), sy(3)).b, 100) << "no eye at the centre";
+    }
+  }
 }
 
 TEST_F(StoneDrawing, BombEyesGlowOnlyAboveTheBottomRow) {

@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/level.h"
 #include "gameplay/stones/pictures.h"
 #include "gameplay/stones/step.h"
 #include "platform/file.h"
 #include "platform/image.h"
+#include "frame/settings.h"
+#include "services/levels.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
@@ -160,7 +161,9 @@ TEST_F(StoneLevel, MissingOrShortFilesGiveOnlyTheFloor) {
     const char* what;
     int bytes;  // -1: no file
     bool line;
-  } cases[] = {{"missing", -1, true}, {"one byte short", 1607, true}, {"empty", 0, true}, {"longer", 1700, false}};
+    int stones;
+  } cases[] = {{"missing", -1, true, 10}, {"one byte short", 1607, true, 10}, {"empty", 0, true, 10},
+               {"longer", 1700, true, 40}};  // read up to its 201 records
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir_.path() / "data" / "levelz" / "lvla1.lvl");
@@ -175,7 +178,7 @@ TEST_F(StoneLevel, MissingOrShortFilesGiveOnlyTheFloor) {
     if (!out.empty()) {
       EXPECT_NE(out[0].find("lvla1.lvl"), std::string::npos) << out[0];
     }
-    EXPECT_EQ(stone_count(), c.line ? 10 : 40);
+    EXPECT_EQ(stone_count(), c.stones);
   }
 }
 
@@ -273,6 +276,57 @@ TEST_F(StoneLevel, AGarbledSavedBoardPlaysOnWithoutItsStrayStones) {
   EXPECT_EQ(rig_.type(kept), 5);
   for (int i = 0; i < 5; ++i) update_stones();
   EXPECT_EQ(rig_.type(kept), 0) << "fell out of the band";
+}
+
+// What a level file puts on the board, the profile keeps: saved with the
+// board and read back, every stone stands as it stood, and the reader has
+// nothing to correct.
+TEST_F(StoneLevel, EveryStoneALevelFileGivesIsSavedAndReadBack) {
+  Records r = empty_records();
+  r[10].code = 72;   // granite with two cracks
+  r[11].code = 73;   // no rules, but a stone
+  r[12].code = 999;  // the largest code that is a stone
+  write(1, r);
+  load();
+  ASSERT_EQ(rig_.type(13), 1000);
+  fs::create_directories(dir_.path() / "saves");
+  Settings.user_path = FromUtf8((dir_.path() / "saves").string() + "/");
+  clearplayer(1);  // a new player's values around the board, which it keeps
+  PlayerProfile.name[1] = U"Ana";
+  harness::StdoutCapture out;
+  saveplayer(1);
+  loadplayers(0);
+  for (const std::string& line : harness::split_lines(out.take()))
+    EXPECT_EQ(line.find("players1.ppp"), std::string::npos) << line;
+  EXPECT_EQ(rig_.type(11), 73);
+  EXPECT_EQ(rig_.type(12), 74);
+  EXPECT_EQ(rig_.type(13), 1000);
+  EXPECT_EQ(rig_.stones(), 13);
+}
+
+TEST_F(StoneLevel, AResumedGarbledScrollRunsOnByWholeStepsToItsRowsEnd) {
+  struct Case {
+    int scroll, base_line;
+    int want_scroll, want_base_line;
+  } cases[] = {{5, 80, 4, 80},
+               {-6, 80, -4, 80},
+               {INT_MIN, INT_MAX, -72, STONE_FARTHEST},
+               {INT_MAX, INT_MIN, 72, -STONE_FARTHEST}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scroll);
+    write(1, empty_records());
+    PlayerProfile.saved_game[1] = 0;
+    load();
+    GameSession.play_started = 1;
+    PlayerProfile.saved_game[1] = 1;
+    PlayerProfile.saved_scroll[1] = c.scroll;
+    PlayerProfile.saved_base_line[1] = c.base_line;
+    load();
+    EXPECT_EQ(StoneBoard.scroll_left, c.want_scroll);
+    EXPECT_EQ(StoneBoard.base_line, c.want_base_line);
+    for (int i = 0; i < 20; ++i) update_stones();
+    EXPECT_EQ(StoneBoard.scroll_left, 0) << "the scroll has run out";
+  }
 }
 
 TEST_F(StoneLevel, AddStoneTakesTheLowestFreeEntry) {

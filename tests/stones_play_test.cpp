@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/cannon.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/level.h"
 #include "platform/file.h"
+#include "services/levels.h"
 #include "services/profiles.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tests/support/stoneplayer.h"
 #include "tests/support/stonerig.h"
 
@@ -70,6 +71,7 @@ TEST_P(PlayedLevels, EveryStoneGoes) {
 
 // By level file: the first, the first with chains, supergems, granite and
 // colourers, three with tall columns, the longest ones and the last.
-INSTANTIATE_TEST_SUITE_P(SampleLevels, PlayedLevels, ::testing::Values(1, 5, 9, 13, 17, 24, 31, 45, 61, 66, 74, 84));
+INSTANTIATE_TEST_SUITE_P(SampleLevels, PlayedLevels, ::testing::Values(1, 5, 9, 13, 17, 24, 31, 45, 61, 66, 74, 84),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 }  // namespace

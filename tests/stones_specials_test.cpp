@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/session.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/level.h"
@@ -111,6 +112,30 @@ TEST(StoneSpecials, AColourerPaintsItsFiveByFiveWithoutTheCorners) {
   EXPECT_EQ(effects_of_kind(814), 7) << "one hit flash per painted stone";
   const std::vector<int> ids = sounds(rig.events(), 2);
   EXPECT_TRUE(std::count(ids.begin(), ids.end(), 17) == 1 && std::count(ids.begin(), ids.end(), 57) == 1);
+}
+
+// A colourer's blast is drawn in its colour and passes like a bomb's: its
+// particles belong to the families of that colour and leave the pool.
+TEST(StoneSpecials, AColourersBlastShowsItsColourAndLeavesThePool) {
+  for (int m = 1; m <= 9; ++m) {
+    SCOPED_TRACE(testing::Message() << "colour " << m);
+    Rig rig;
+    rig.place(3, 1, m);
+    rig.place(4, 1, 60 + m);
+    rig.drop(5, 164, m);
+    clear_effects();
+    rig.steps(2);
+    ASSERT_EQ(StoneBoard.explosion, 1);
+    EXPECT_EQ(effects_of_kind(980 + m), 1) << "the coloured ring";
+    FrameClock.fps = 50;
+    for (int f = 0; f < 200; ++f) {
+      FrameClock.frame_count += 1;
+      draweff();
+    }
+    int left = 0;
+    for (int e = 1; e <= EFFECT_SLOTS; ++e) left += EffectPool.kind[e] != 0;
+    EXPECT_EQ(left, 0) << "every particle of the blast has run its course";
+  }
 }
 
 TEST(StoneSpecials, GraniteCracksUnderEachImpactAndBreaks) {

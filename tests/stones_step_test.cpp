@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/step.h"
-#include "services/profiles.h"
 #include "services/effects.h"
+#include "services/profiles.h"
 #include "tests/support/stonerig.h"
 
 namespace {
@@ -250,15 +250,15 @@ TEST(StoneStep, LandingOnAStillFallingStonePausesOneStep) {
   EXPECT_EQ(rig.falling(lower), 1);
 }
 
-TEST(StoneStep, ABombOfColourTwoIsNeitherSnappedNorPushed) {
+TEST(StoneStep, EveryFallingStoneSettlesOnTheGridABombOfColourTwoToo) {
   struct Case {
     int type, start;
     int height_after;
   } cases[] = {
       {13, 206, 152},  // snapped onto the floor row
-      {12, 206, 158},  // stays where it landed, off the grid
+      {12, 206, 152},
       {3, 170, 224},   // pushed out of the stone at 152, then lands on it
-      {12, 170, 158},  // not pushed: it falls into the stone and lands on the floor
+      {12, 170, 224},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " from " << c.start);
@@ -267,10 +267,36 @@ TEST(StoneStep, ABombOfColourTwoIsNeitherSnappedNorPushed) {
     const int s = rig.drop(3, c.start, c.type);
     rig.steps(8);
     EXPECT_EQ(rig.y(s), c.height_after);
-    // Off the grid the bomb finds no support and lands again in every step.
     rig.steps(1);
-    EXPECT_EQ(StoneBoard.settled, c.type == 12 ? 0 : 1);
+    EXPECT_EQ(StoneBoard.settled, 1) << "it rests where it landed";
   }
+}
+
+// A stone that falls while the stack scrolls lands 4 px at a time off the
+// heights it started from; it still comes to rest on the grid, the board
+// scrolls back once it is settled, and stones landing on it group with it.
+TEST(StoneStep, ABombOfColourTwoFallingDuringAScrollRestsOnTheGridAndGroups) {
+  Rig rig;
+  const int colours[8] = {0, 1, 3, 1, 3, 1, 3, 1};
+  for (int row = 1; row <= 7; ++row) rig.place(0, row, colours[row]);  // top at 584
+  rig.steps(1);
+  ASSERT_EQ(StoneBoard.scroll_left, 68);
+  const int bomb = rig.drop(7, 400, 12);
+  rig.steps(30);
+  const int floor = rig.at(7, StoneBoard.base_line);
+  ASSERT_GT(floor, 0);
+  EXPECT_EQ(rig.falling(bomb), 0);
+  EXPECT_EQ(rig.y(bomb), rig.y(floor) + 72) << "on the row above the moved floor";
+  EXPECT_EQ(StoneBoard.settled, 1);
+
+  // Two stones of colour 2 on top: the three vanish together.
+  const int a = rig.drop(7, rig.y(bomb) + 150, 2);
+  rig.steps(8);
+  const int b = rig.drop(7, rig.y(a) + 150, 2);
+  rig.steps(8);
+  EXPECT_EQ(rig.type(a), 0);
+  EXPECT_EQ(rig.type(b), 0);
+  EXPECT_EQ(rig.type(bomb), 0) << "the bomb went with its group";
 }
 
 TEST(StoneStep, StonesFallingOutOfTheBandAreDeleted) {

@@ -10,19 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "frontend/story.h"
-#include "gameplay/artifacts.h"
-#include "gameplay/levels.h"
 #include "platform/audio.h"
+#include "services/artifacts.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tools/sampledata/picture.h"
 
 namespace fs = std::filesystem;
@@ -40,9 +41,12 @@ const int kChapterLines[9] = {0, 12, 9, 5, 5, 4, 4, 4, 7};
 
 class StoryScreen : public ::testing::Test {
  protected:
+  // Display mode 3 gives the 1024 x 768 layout.
+  virtual std::string display_mode() const { return "3"; }
+
   void SetUp() override {
     game.fake_desktop(1366, 768, kModes);
-    game.write_settings({"1", "3", "280", "280", std::to_string(kSlot), "1", "-1"});
+    game.write_settings({"1", display_mode(), "280", "280", std::to_string(kSlot), "1", "-1"});
     ASSERT_TRUE(game.start());
     // The screens the story leads to stay still, so a request shows as its target.
     for (int id : {SCREEN_GAME, SCREEN_MAP, SCREEN_MENU}) screen_routine(id)->inst = nullptr;
@@ -53,7 +57,6 @@ class StoryScreen : public ::testing::Test {
     // The menu and the map, which lead here, turn the mouse on.
     InputState.input_enabled = 1;
     ScreenState.screen_id = from_screen;
-    ScreenState.previous_screen = from_screen;
     game.call([chapter] { goto_screen(SCREEN_STORY, chapter); });
     game.step(17);
     ASSERT_EQ(ScreenState.screen_id, SCREEN_STORY);
@@ -287,7 +290,10 @@ struct QuitCase {
   int endcard_frame;
 };
 
-void PrintTo(const QuitCase& c, std::ostream* os) { *os << "chapter " << c.chapter; }
+void PrintTo(const QuitCase& c, std::ostream* os) {
+  *os << "chapter " << c.chapter;
+  if (c.endcard_frame > 0) *os << " end card " << c.endcard_frame;
+}
 
 class StoryQuit : public StoryScreen, public ::testing::WithParamInterface<QuitCase> {};
 
@@ -314,7 +320,8 @@ TEST_P(StoryQuit, ConfirmingQuitWhileTheChapterIsLeavingEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoryQuit,
                          ::testing::Values(QuitCase{2, 10, 0}, QuitCase{7, 19, 0}, QuitCase{8, 25, 290},
-                                           QuitCase{8, 25, 299}));
+                                           QuitCase{8, 25, 299}),
+                         params::Printed());
 
 TEST_F(StoryScreen, ChaptersOneAndEightPlayTheOceanOthersTheTitleAfterTheGame) {
   auto frames_of = [](const char32_t* path) { return SoundFrames(LoadSound(path)); };
@@ -325,6 +332,8 @@ TEST_F(StoryScreen, ChaptersOneAndEightPlayTheOceanOthersTheTitleAfterTheGame) {
   enter_story(2, SCREEN_GAME);
   EXPECT_EQ(SoundFrames(SoundBank.music_sound), title);
   const TSound playing = SoundBank.music_sound;
+  // The map entered after a game remembers the game as the screen before it.
+  ScreenState.previous_screen = SCREEN_GAME;
   enter_story(3, SCREEN_MAP);
   EXPECT_EQ(SoundBank.music_sound, playing) << "the music goes on";
   enter_story(8, SCREEN_GAME);
@@ -332,14 +341,31 @@ TEST_F(StoryScreen, ChaptersOneAndEightPlayTheOceanOthersTheTitleAfterTheGame) {
 }
 
 // Chapter 5 plays in the tent: the overlay hangs from its top-left corner
-// and the first twelve artifacts stand in it, found or not.
-TEST_F(StoryScreen, ChapterFiveShowsTheTentWithTheFirstTwelveArtifacts) {
+// and the first twelve artifacts stand in it, found or not, where the tent
+// screen shows them on each layout.
+struct TentPlace {
+  const char* name;
+  const char* mode;
+  int width;
+  float s, artifact_offset;
+};
+
+void PrintTo(const TentPlace& c, std::ostream* os) { *os << c.name; }
+
+class StoryTent : public StoryScreen, public ::testing::WithParamInterface<TentPlace> {
+ protected:
+  std::string display_mode() const override { return GetParam().mode; }
+};
+
+TEST_P(StoryTent, ChapterFiveShowsTheFirstTwelveArtifactsWhereTheTentHasThem) {
+  const TentPlace& c = GetParam();
+  ASSERT_EQ(Display.screen_width, c.width);
   // Pictures of this test's own, in place of any the sample data links in.
   const fs::path folder = game.program_folder() / "data" / "artifacts";
-  if (fs::is_symlink(folder)) fs::remove(folder);
+  fs::remove_all(folder);
   fs::create_directories(folder);
-  sampledata::Picture overlay(1366, 768);
-  sampledata::paint(overlay, 0, 0, 40, 40, [](float, float) { return sampledata::Colour{0, 1, 0, 1}; });
+  sampledata::Picture overlay(1366, 1024);  // clear but for a square
+  sampledata::paint(overlay, 0, 300, 40, 340, [](float, float) { return sampledata::Colour{0, 1, 0, 1}; });
   ASSERT_TRUE(sampledata::write_png(folder / "tent1366.png", overlay));
   sampledata::Picture item(24, 24);
   sampledata::paint(item, [](float, float) { return sampledata::Colour{1, 0, 1, 1}; });
@@ -347,10 +373,13 @@ TEST_F(StoryScreen, ChapterFiveShowsTheTentWithTheFirstTwelveArtifacts) {
 
   enter_story(5);
   game.step(25);
-  EXPECT_TRUE(near(game.pixel(10, 10), 0, 255, 0)) << std::hex << game.pixel(10, 10);
-  const float s = 0.74963f;  // the 1024-wide layout
-  for (int i : {1, 6, 12, 13, 21}) {
-    const uint32_t p = game.pixel(static_cast<int>(TENT_ARTIFACT_X[i] * s), static_cast<int>(TENT_ARTIFACT_Y[i] * s));
+  // The overlay stands at the scene offset, half the artifacts' offset.
+  const int ox = static_cast<int>(20 * c.s), oy = static_cast<int>(320 * c.s + c.artifact_offset / 2);
+  EXPECT_TRUE(near(game.pixel(ox, oy), 0, 255, 0)) << std::hex << game.pixel(ox, oy);
+  for (int i : {1, 2, 6, 10, 12, 13, 21}) {
+    const int x = static_cast<int>(TENT_ARTIFACT_X[i] * c.s);
+    const int y = static_cast<int>(TENT_ARTIFACT_Y[i] * c.s + c.artifact_offset);
+    const uint32_t p = game.pixel(x, y);
     EXPECT_EQ(near(p, 255, 0, 255), i <= 12) << "artifact " << i << " " << std::hex << p;
   }
   EXPECT_TRUE(ArtifactImages.tent_items[1]);
@@ -358,5 +387,11 @@ TEST_F(StoryScreen, ChapterFiveShowsTheTentWithTheFirstTwelveArtifacts) {
   EXPECT_FALSE(ArtifactImages.tent_items[1]);
   EXPECT_FALSE(StoryImages.background);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StoryTent,
+                         ::testing::Values(TentPlace{"w1366", "1", 1366, 1.0f, -256},
+                                           TentPlace{"w1280", "2", 1280, 0.93704f, -192},
+                                           TentPlace{"w1024", "3", 1024, 0.74963f, 0}),
+                         [](const ::testing::TestParamInfo<TentPlace>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,6 +20,7 @@
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/icon.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "platform/video.h"
 
@@ -31,28 +30,45 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The lock probe: this test binary started again as a second copy of the program.
-// It tries the lock and reports through its exit code.
+// The lock probes: this test binary started again as another copy of the
+// program. TOLVARO_LOCK_PROBE tries the lock and reports through the exit
+// code; TOLVARO_LOCK_HOLD holds the lock file named, says so with a file
+// beside it and waits to be ended.
 const bool g_probe = [] {
-  if (const char* name = std::getenv("TOLVARO_LOCK_PROBE")) _exit(AcquireNamedLock(FromUtf8(name)) ? 10 : 11);
+  if (const char* name = std::getenv("TOLVARO_LOCK_PROBE")) std::_Exit(AcquireNamedLock(FromUtf8(name)) ? 10 : 11);
+  if (const char* file = std::getenv("TOLVARO_LOCK_HOLD")) {
+    FileLock lock{fs::path(file)};
+    if (!lock.held()) std::_Exit(1);
+    std::ofstream(std::string(file) + ".held") << "held";
+    std::this_thread::sleep_for(std::chrono::seconds(120));
+    std::_Exit(0);
+  }
   return false;
 }();
 
+// The lock holder: this binary started to hold the lock file named.
+ChildProcess StartHolder(const std::string& file) {
+  SetEnvironment("TOLVARO_LOCK_HOLD", file.c_str());
+  ChildProcess child;
+  StartProcess(ExecutablePath(), {}, child);
+  SetEnvironment("TOLVARO_LOCK_HOLD", nullptr);
+  return child;
+}
+
+// The lock probe's exit code, or -1 when it did not end within a minute.
 int RunProbe(const std::string& name) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TOLVARO_LOCK_PROBE", name.c_str(), 1);
-    execl("/proc/self/exe", "probe", static_cast<char*>(nullptr));
-    _exit(99);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  SetEnvironment("TOLVARO_LOCK_PROBE", name.c_str());
+  int code = -1;
+  std::string out;
+  const bool ended = RunProcess(ExecutablePath(), {}, std::chrono::seconds(60), code, out);
+  SetEnvironment("TOLVARO_LOCK_PROBE", nullptr);
+  return ended ? code : -1;
 }
 
 int RunShell(const std::string& cmd) {
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int code = -1;
+  std::string out;
+  return RunProcess("/bin/sh", {"-c", cmd}, std::chrono::seconds(60), code, out) ? code : -1;
 }
 
 class Env {
@@ -60,12 +76,9 @@ class Env {
   explicit Env(const char* name) : name_(name) {
     if (const char* v = std::getenv(name)) old_ = v, had_ = true;
   }
-  ~Env() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-  void Set(const std::string& v) { setenv(name_, v.c_str(), 1); }
-  void Unset() { unsetenv(name_); }
+  ~Env() { SetEnvironment(name_, had_ ? old_.c_str() : nullptr); }
+  void Set(const std::string& v) { SetEnvironment(name_, v.c_str()); }
+  void Unset() { SetEnvironment(name_, nullptr); }
 
  private:
   const char* name_;
@@ -74,11 +87,9 @@ class Env {
 };
 
 fs::path TempDir(const char* prefix) {
-  std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  EXPECT_NE(mkdtemp(buf.data()), nullptr);
-  return buf.data();
+  const fs::path dir = MakeTempFolder(prefix);
+  EXPECT_FALSE(dir.empty());
+  return dir;
 }
 
 // ---------------------------------------------------------------------------
@@ -118,31 +129,20 @@ TEST_F(LockTest, HeldLockMakesASecondCopyFail) {
 
 TEST_F(LockTest, LockHeldElsewhereIsRefused) {
   const std::string file = ToUtf8(NamedLockPath(U"QZM"));
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = open(file.c_str(), O_RDWR | O_CREAT, 0600);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
-    const char c = 'x';
-    if (write(ready[1], &c, 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  close(ready[1]);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  close(ready[0]);
+  ChildProcess holder = StartHolder(file);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(file + ".held") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(file + ".held")) << "the holder did not take the lock";
   EXPECT_EQ(AcquireNamedLock(U"QZM"), 0);
   EXPECT_EQ(AcquireNamedLock(U"QZM"), 0);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  KillProcess(holder);
+  ReadProcessOutput(holder);
   EXPECT_EQ(AcquireNamedLock(U"QZM"), 1);
 }
 
 TEST_F(LockTest, FallsBackToAPerUserFileInTheTempFolder) {
-  const std::string uid = std::to_string(getuid());
+  const std::string uid = UserId();
   Env tmpdir("TMPDIR");
   const struct {
     const char* runtime;  // nullptr: unset
@@ -481,7 +481,7 @@ TEST(EndProgram, ClosesDisplayAndAudioThenExitsWithZero) {
         OpenAudio();
         // Runs inside exit(): the display and the audio device must be gone by then.
         std::atexit([] {
-          if (PlatformWindow() || AudioAvailable()) _exit(9);
+          if (PlatformWindow() || AudioAvailable()) std::_Exit(9);
         });
         EndProgram();
       },

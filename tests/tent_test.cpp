@@ -12,22 +12,23 @@
 #include <utility>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/story.h"
 #include "frontend/tent.h"
-#include "gameplay/artifacts.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/image.h"
+#include "services/artifacts.h"
 #include "services/glows.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tests/support/harness.h"
+#include "tests/support/params.h"
 #include "tools/sampledata/picture.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +78,7 @@ class Tent : public ::testing::Test {
 
   void write_pictures() {
     const fs::path folder = game.program_folder() / "data" / "artifacts";
-    if (fs::is_symlink(folder)) fs::remove(folder);
+    fs::remove_all(folder);
     fs::create_directories(folder);
     sampledata::Picture view(700, 820);
     sampledata::paint(view, flat(0.2f, 0.2f, 0.2f));
@@ -103,9 +104,11 @@ class Tent : public ::testing::Test {
     ASSERT_EQ(TentState.frame, 1);
   }
 
-  // Runs frames until the tent has drawn the given frame.
+  // Runs frames until the tent has drawn the given frame (a tent that stands
+  // still fails in a few thousand frames instead of hanging).
   void run_to_frame(int frame) {
-    while (TentState.frame < frame && !game.ended()) game.step(1);
+    for (int limit = frame + 5000; TentState.frame < frame && !game.ended() && limit > 0; --limit) game.step(1);
+    EXPECT_GE(TentState.frame, frame) << "the tent stood still at frame " << TentState.frame;
   }
 
   static float scale() {
@@ -290,7 +293,8 @@ TEST_P(Tooltip, FollowsTheHoveredArtifactAndStaysOnTheScreen) {
 // needs no holding.
 INSTANTIATE_TEST_SUITE_P(Places, Tooltip,
                          ::testing::Values(TooltipCase{16, 684, 315}, TooltipCase{6, 340, 453},
-                                           TooltipCase{13, 463, 356}));
+                                           TooltipCase{13, 463, 356}),
+                         params::Printed());
 
 TEST_F(Tent, AFindNotYetAppearingAlreadyHasItsTooltip) {
   start();
@@ -310,22 +314,24 @@ TEST_F(Tent, AFindNotYetAppearingAlreadyHasItsTooltip) {
 // The back button
 
 struct BackCase {
+  const char* name;
+  int from;
   int highest;
   int running;
   int target;
   int argument;
 };
 
-void PrintTo(const BackCase& c, std::ostream* os) { *os << "highest " << c.highest << " running " << c.running; }
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
 
 class BackButton : public Tent, public ::testing::WithParamInterface<BackCase> {};
 
-TEST_P(BackButton, LeadsToTheMapUntilTheLastLevelIsWon) {
+TEST_P(BackButton, LeadsToTheEndingOnlyAfterTheLastLevelsWin) {
   const BackCase& c = GetParam();
   start();
   PlayerProfile.highest_level[kSlot] = c.highest;
   GameSession.running_level = c.running;
-  enter_tent();
+  enter_tent(c.from);
   game.step(20);
   fs::remove(game.save_folder() / ("players" + std::to_string(kSlot) + ".ppp"));
   click_at(120, 768 - 50);
@@ -334,12 +340,19 @@ TEST_P(BackButton, LeadsToTheMapUntilTheLastLevelIsWon) {
   EXPECT_EQ(ScreenState.target_arg, c.argument);
 }
 
-// Level 105 played and lost, or only reached, leads back to the map; only a
-// won level 105 (the highest then lies beyond it) opens the ending.
-INSTANTIATE_TEST_SUITE_P(Progress, BackButton,
-                         ::testing::Values(BackCase{5, 5, SCREEN_MAP, 0}, BackCase{105, 105, SCREEN_MAP, 0},
-                                           BackCase{105, 0, SCREEN_MAP, 0}, BackCase{106, 105, SCREEN_STORY, 8},
-                                           BackCase{106, 0, SCREEN_STORY, 8}));
+// Only the win of level 105 (after which the highest level lies beyond it)
+// opens the ending. A finished game's tent, opened from the map with level
+// 105 still the last one run, or entered after another minigame is won
+// again, leads back to the map.
+INSTANTIATE_TEST_SUITE_P(
+    Progress, BackButton,
+    ::testing::Values(BackCase{"fifth_level_won", SCREEN_GAME, 6, 5, SCREEN_MAP, 0},
+                      BackCase{"last_level_won", SCREEN_GAME, 106, 105, SCREEN_STORY, 8},
+                      BackCase{"last_level_reached_from_the_map", SCREEN_MAP, 105, 105, SCREEN_MAP, 0},
+                      BackCase{"finished_from_the_map_after_the_last_level", SCREEN_MAP, 106, 105, SCREEN_MAP, 0},
+                      BackCase{"finished_from_the_map", SCREEN_MAP, 106, 0, SCREEN_MAP, 0},
+                      BackCase{"finished_and_a_fifth_level_won_again", SCREEN_GAME, 106, 50, SCREEN_MAP, 0}),
+    [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Tent, TheBackButtonRestsWhileADialogIsOpen) {
   start();

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/settings.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/settings.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"

@@ -1,7 +1,7 @@
 #include "gameplay/ball/ball.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
 #include "gameplay/minigame.h"
 #include "platform/graphics.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "frame/display.h"
+#include "frame/session.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "platform/rand.h"
 #include "services/effects.h"
 #include "services/images.h"

@@ -1,6 +1,7 @@
 // The live match-3 tables. The profile keeps a copy of the marks, locks and
 // items, so a board left while it ran can be continued.
 #pragma once
+#include "services/profiles.h"
 
 // Cell slots 1..200 (81 used, a 9 x 9 grid).
 constexpr int MATCH3_CELLS = 200;
@@ -8,14 +9,6 @@ constexpr int MATCH3_CELLS = 200;
 // and out, so the tables hold 200 to keep that copy inside them.
 constexpr int MATCH3_ITEMS = 200;
 constexpr int MATCH3_SCANNED_ITEMS = 150;
-
-struct Match3ItemTypeValues {
-  int normal = 1;  // the first of the five kinds 1..5
-  int kinds = 5;
-  int bomb = 10;
-  int stopper = 999;
-};
-inline constexpr Match3ItemTypeValues Match3ItemType{};
 
 struct Match3BoardRecord {
   // cells

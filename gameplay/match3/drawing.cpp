@@ -1,6 +1,6 @@
 #include "gameplay/match3/drawing.h"
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/match3/play.h"

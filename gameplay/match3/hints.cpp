@@ -1,12 +1,12 @@
 // The hint search every 220 frames, the hint it shows after a long idle
 // time, and the bomb it makes when it finds no move.
-#include "frame/body.h"
-#include "frame/popups.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/rules.h"
-#include "gameplay/session.h"
 #include "platform/rand.h"
 #include "services/effects.h"
+#include "services/popups.h"
 #include "services/sound.h"
 
 namespace {

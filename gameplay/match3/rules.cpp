@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "frame/body.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "platform/image.h"
 #include "platform/rand.h"
 #include "services/effects.h"
@@ -37,7 +37,7 @@ bool freed_in_step[MATCH3_ITEMS + 1] = {};
 
 void count_removed_item() {
   const int slot = current_slot();
-  if (slot != 0) PlayerProfile.items_removed[slot] += 1;
+  if (slot != 0) add_to_count(PlayerProfile.items_removed[slot], 1);
 }
 
 bool blocked(int i, int scanned) {
@@ -331,7 +331,7 @@ void clear_cell_mark(int item) {
   if (c < 1 || c > MATCH3_CELLS || b.cell_mark[c] == 0) return;
   GameSession.moss_sound_x = b.item_x[item];
   const int slot = current_slot();
-  if (slot != 0) PlayerProfile.marks_cleared[slot] += 1;
+  if (slot != 0) add_to_count(PlayerProfile.marks_cleared[slot], 1);
   spawn_tile_fountain(match3::screen_x(item), b.item_y[item], 4);
   b.cell_mark[c] = 0;
 }

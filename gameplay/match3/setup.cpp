@@ -1,11 +1,11 @@
 // Building a match-3 board: cells with their marks, stoppers, items, the
 // resume of a board left while it ran, and the clean-up of the first runs.
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/play.h"
 #include "gameplay/match3/rules.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/file.h"
 #include "platform/rand.h"

@@ -11,6 +11,8 @@ constexpr float PREVIEW_SCALE = 0.39f;
 
 }  // namespace
 
+void deletepreviewpuzzle() { PuzzleImages.preview_picture = nullptr; }
+
 void draw_preview_puzzle(int x, int y, int ordinal) {
   set_puzzle_grid(ordinal);
   const int across = TilePuzzle.tiles_across, down = TilePuzzle.tiles_down;

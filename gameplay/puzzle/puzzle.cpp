@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "platform/text.h"
@@ -21,7 +21,6 @@ TilePuzzleRecord TilePuzzle;
 
 namespace {
 
-constexpr int SMOKE = 891;
 constexpr int PICTURE_TOP = 50;     // the picture covers y 50..690
 constexpr int PICTURE_DOOR_Y = 366; // its centre line at set-up
 
@@ -125,10 +124,14 @@ void turn_tile() {
   SetRotation(0);
   SetScale(1, 1);
   if (angle != target) return;
+  // Kept within a turn, however often the tile is turned, as a saved angle
+  // is read back.
+  angle %= 360;
+  TilePuzzle.tile_target[i] = angle;
   TilePuzzle.turning_tile = -1;
   const int hw = TilePuzzle.tile_width / 2, hh = TilePuzzle.tile_height / 2;
   for (int sy : {-1, 1})
-    for (int sx : {-1, 1}) addeff(static_cast<float>(x + sx * hw), static_cast<float>(y + sy * hh), SMOKE, 0, 0);
+    for (int sx : {-1, 1}) addeff(static_cast<float>(x + sx * hw), static_cast<float>(y + sy * hh), EffectKind::smoke_puff, 0, 0);
   playsfx(23, static_cast<float>(x));
 }
 
@@ -143,7 +146,7 @@ void win_step() {
     for (int side : {-320, 320}) {
       if (Rand(1, 3) != 1) continue;
       const int y = Rand(1, MinigameState.door_y + 320) + 50;
-      addeff(static_cast<float>(cx + side), static_cast<float>(y), SMOKE, 0, 0);
+      addeff(static_cast<float>(cx + side), static_cast<float>(y), EffectKind::smoke_puff, 0, 0);
     }
   }
   done += 1;

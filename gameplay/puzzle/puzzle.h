@@ -33,6 +33,8 @@ void deletepuzzlestuff_dynamic();
 void instpuzzle();
 void playpuzzle();
 void draw_preview_puzzle(int x, int y, int ordinal);
+// Drops the picture the preview loaded (the map releases it).
+void deletepreviewpuzzle();
 
 // The live angle of tile i (0-based) in the current player's profile.
 int& puzzle_tile_angle(int tile);

@@ -2,15 +2,14 @@
 // the current player's profile (stone_x, stone_y, stone_type, ...), so a board
 // in progress is saved with the profile.
 #pragma once
+#include "services/profiles.h"
 
-// Stone table entries 1..500; entry 0 is never a stone.
-constexpr int STONE_ENTRIES = 500;
-// Groups 1..100 of one board step.
-constexpr int STONE_GROUPS = 100;
-// Stone codes: 0 free, 1..9 colours, 10 floor, 11..19 bombs, 21..29 supergems,
-// 61..69 colourers, 71..73 granite. Nothing above 73 has pictures or rules.
-constexpr int STONE_TYPE_MAX = 73;
 constexpr int STONE_FLOOR = 10;
+// No play puts a stone or the floor line this far out; a garbled profile
+// could, and the board step's sums would overflow.
+constexpr int STONE_FARTHEST = 100000;
+// The board scrolls a row of STONE_PITCH in steps of this.
+constexpr int STONE_SCROLL_STEP = 4;
 // A bomb or colourer that has fired marks itself with this group.
 constexpr int STONE_FIRED_GROUP = 56;
 // Board geometry: ten columns 72 apart, rows 72 apart.

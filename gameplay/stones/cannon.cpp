@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
-#include "gameplay/session.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/drawing.h"
 #include "gameplay/stones/firebows.h"
@@ -19,6 +18,7 @@
 #include "platform/rand.h"
 #include "services/effects.h"
 #include "services/images.h"
+#include "services/popups.h"
 #include "services/sound.h"
 
 namespace {
@@ -106,7 +106,7 @@ void shoot(int s) {
   t.falling[s] = 1;
   StoneBoard.cannon_stone = 0;
   playsfx(8, float(StoneBoard.target_x));
-  const int kind = 100 + std::clamp(t.type[s], 0, 9);
+  const int kind = EffectKind::glow_fall + std::clamp(t.type[s], 0, 9);
   for (int i = 0; i < 4; ++i) {
     const float vx = Rand(-10, 10) * 0.2f;
     const float vy = Rand(-10, 10) * 0.2f;

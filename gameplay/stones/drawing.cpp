@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "gameplay/session.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/pictures.h"
 #include "gameplay/stones/table.h"

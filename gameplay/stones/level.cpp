@@ -1,8 +1,9 @@
 #include "gameplay/stones/level.h"
 
+#include <algorithm>
+
 #include "frame/display.h"
-#include "gameplay/levels.h"
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/pictures.h"
 #include "gameplay/stones/table.h"
@@ -10,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/rand.h"
 #include "services/images.h"
+#include "services/levels.h"
 
 StonePreviewsRecord StonePreviews;
 
@@ -22,7 +24,9 @@ struct LevelRecords {
 
 // A code this large is no stone: adding one to it would overflow, and no
 // type that far out has a picture or a rule.
-constexpr int kLargestCode = 999;
+constexpr int kLargestCode = STONE_TYPE_MAX - 1;
+// Two 32-bit integers a record.
+constexpr size_t kLevelFileBytes = LEVEL_RECORDS * 8;
 
 Text level_path(int ordinal) { return U"data\\/levelz/lvla" + IntToString(ordinal) + U".lvl"; }
 
@@ -31,8 +35,8 @@ Text level_path(int ordinal) { return U"data\\/levelz/lvla" + IntToString(ordina
 void read_level_file(int ordinal, LevelRecords& out) {
   for (int k = 0; k < LEVEL_RECORDS; ++k) out.code[k] = out.chains[k] = -1;
   const Text path = level_path(ordinal);
-  TStream stream = OpenFileRead(path);
-  if (!stream || StreamSize(stream) < LEVEL_RECORDS * 8) {
+  TStream stream = OpenFileRead(path, kLevelFileBytes);
+  if (!stream || StreamSize(stream) < static_cast<int>(kLevelFileBytes)) {
     Print(U"level file " + path + (stream ? U" is short" : U" is missing") + U", the board is empty");
     if (stream) CloseStream(stream);
     return;
@@ -74,16 +78,13 @@ int preview_type(int code) {
   return code + 1;
 }
 
-// No play puts a stone this far out; a garbled profile could, and its sums
-// would overflow in the board step.
-constexpr int kFarthest = 100000;
-
 void drop_stones_out_of_place() {
   StoneTable t = stone_table();
   int dropped = 0;
   for (int s = 1; s <= STONE_ENTRIES; ++s) {
     if (t.type[s] == 0) continue;
-    if (t.x[s] >= -kFarthest && t.x[s] <= kFarthest && t.y[s] >= -kFarthest && t.y[s] <= kFarthest) continue;
+    if (t.x[s] >= -STONE_FARTHEST && t.x[s] <= STONE_FARTHEST && t.y[s] >= -STONE_FARTHEST && t.y[s] <= STONE_FARTHEST)
+      continue;
     t.type[s] = 0;
     ++dropped;
   }
@@ -166,9 +167,12 @@ void load_kalder_level() {
   StoneBoard.base_line = StoneBoard.floor_y;
   // Kept stones come back with their scroll and floor line, or a scrolled
   // board would sit with its floor line reset and never scroll back.
+  // A garbled profile's are brought into the board's reach: the scroll runs
+  // on by whole steps to the end of its row.
   if (resumed) {
-    StoneBoard.scroll_left = PlayerProfile.saved_scroll[p];
-    StoneBoard.base_line = PlayerProfile.saved_base_line[p];
+    const int scroll = std::clamp(PlayerProfile.saved_scroll[p], -STONE_PITCH, STONE_PITCH);
+    StoneBoard.scroll_left = scroll - scroll % STONE_SCROLL_STEP;
+    StoneBoard.base_line = std::clamp(PlayerProfile.saved_base_line[p], -STONE_FARTHEST, STONE_FARTHEST);
     PlayerProfile.saved_scroll[p] = 0;
   }
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "frame/display.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/game.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/table.h"
@@ -72,7 +72,7 @@ void trigger_colourer(int s, int source) {
   const int x = layout_x(t, s), y = layout_y(t, s);
   // Kinds 51..59 count double on a main-mode level.
   add_points(1000, x, y, t.type[s] - 10, 0);
-  spawn_explosion(float(x), float(y), t.type[s] - 10);
+  spawn_explosion(float(x), float(y), m);
   playsfx(57, float(x));
   playsfx(17, float(x));
   for (int k = 1; k <= StoneBoard.highest_slot; ++k) {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "frame/display.h"
+#include "frame/session.h"
 #include "gameplay/game.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "gameplay/stones/pictures.h"
@@ -42,18 +42,15 @@ int free_group() {
 // One falling stone against every other stone, in entry order.
 void move_falling(const StoneTable& t, int j) {
   const int n = StoneBoard.highest_slot, held = StoneBoard.cannon_stone;
-  // A falling bomb of colour 2 is neither snapped nor pushed.
-  const bool exempt = t.type[j] == 12;
   for (int k = 1; k <= n; ++k) {
     if (!t.is_stone(j)) return;  // a supergem that fired its row is gone
     if (k == j || k == held || !t.is_stone(k)) continue;
     bool landed = false;
     if (t.x[k] == t.x[j] && t.y[j] >= t.y[k] + 48 && t.y[j] < t.y[k] + 84) {
       landed = true;
-      if (!exempt) t.y[j] = t.y[k] + STONE_PITCH;
+      t.y[j] = t.y[k] + STONE_PITCH;
     }
-    if (std::abs(t.x[j] - t.x[k]) < STONE_PITCH && std::abs(t.y[j] - t.y[k]) < STONE_PITCH && !exempt)
-      t.y[j] += STONE_PITCH;
+    if (std::abs(t.x[j] - t.x[k]) < STONE_PITCH && std::abs(t.y[j] - t.y[k]) < STONE_PITCH) t.y[j] += STONE_PITCH;
     if (!landed) continue;
     t.falling[j] = 0;
     if (StoneBoard.fall_time[j] > StoneBoard.fall_time[k] && t.is_stone(k) && t.falling[k] == 0) {
@@ -101,7 +98,8 @@ Removal remove_groups(const StoneTable& t) {
           bomb_made = true;
           playsfx(33, float(x));
           t.type[j] += 10;
-          const int e = addeff(float(x), float(Display.screen_height - y), 870 + t.type[j], 0, 0);
+          const int e = addeff(float(x), float(Display.screen_height - y),
+                               EffectKind::stone_flame + stone_colour(t.type[j]), 0, 0);
           EffectPool.follow_cell[e] = j;
         } else {
           free_stone(j);

@@ -18,13 +18,13 @@
 #include <string>
 #include <system_error>
 
-#include "frame/body.h"
+#include "app/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/game.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
@@ -32,6 +32,7 @@
 #include "platform/video.h"
 #include "services/backgrounds.h"
 #include "services/effects.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "tools/sampledata/sampledata.h"
 

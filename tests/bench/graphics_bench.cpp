@@ -26,10 +26,11 @@
 #include <system_error>
 #include <vector>
 
-#include "frame/body.h"
+#include "app/body.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/session.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/graphics.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <system_error>
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/drawing.h"
 #include "gameplay/stones/level.h"

@@ -21,6 +21,8 @@ void check_slot(int slot) {
   fuzz::check(p.difficulty[slot] >= 1 && p.difficulty[slot] <= 4, "a difficulty of 1..4");
   fuzz::check(p.current_level[slot] >= 0 && p.current_level[slot] <= PROFILE_LEVELS, "a current level");
   fuzz::check(p.highest_level[slot] >= 1 && p.highest_level[slot] <= PROFILE_LEVELS, "a highest level");
+  for (int count : {p.score[slot], p.level_seconds[slot], p.items_removed[slot], p.marks_cleared[slot]})
+    fuzz::check(count >= 0 && count <= PROFILE_COUNT_MAX, "a count that can be counted on");
   for (int i = 1; i <= STONE_ENTRIES; i++) {
     fuzz::check(p.stone_type[slot][i] >= 0 && p.stone_type[slot][i] <= STONE_TYPE_MAX, "a stone type");
     fuzz::check(p.stone_group[slot][i] >= 0 && p.stone_group[slot][i] <= STONE_GROUPS, "a stone group");

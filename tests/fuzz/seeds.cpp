@@ -19,6 +19,7 @@
 #include "platform/icon.h"
 #include "platform/system.h"
 #include "services/profiles.h"
+#include "tests/support/soundfiles.h"
 #include "tools/sampledata/sampledata.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +50,11 @@ std::string flat(const fs::path& rel) {
   return s;
 }
 
-Bytes jpeg(const Pixels& px, bool grey, bool progressive) {
+// The JPEG forms of a picture: colour, grey, or four inks (CMYK with
+// inverted inks behind an Adobe marker, as editors write them, or YCCK).
+enum class Form { kRgb, kGrey, kCmyk, kYcck };
+
+Bytes jpeg(const Pixels& px, Form form, bool progressive) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -59,9 +64,11 @@ Bytes jpeg(const Pixels& px, bool grey, bool progressive) {
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = static_cast<JDIMENSION>(px.width);
   c.image_height = static_cast<JDIMENSION>(px.height);
-  c.input_components = grey ? 1 : 3;
-  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  const bool inks = form == Form::kCmyk || form == Form::kYcck;
+  c.input_components = form == Form::kGrey ? 1 : inks ? 4 : 3;
+  c.in_color_space = form == Form::kGrey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c);
+  if (form == Form::kYcck) jpeg_set_colorspace(&c, JCS_YCCK);
   jpeg_set_quality(&c, 80, TRUE);
   if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
@@ -70,8 +77,15 @@ Bytes jpeg(const Pixels& px, bool grey, bool progressive) {
     const uint32_t* src = px.rgba.data() + static_cast<size_t>(c.next_scanline) * px.width;
     for (int x = 0; x < px.width; ++x) {
       const uint8_t r = src[x] >> 16, g = src[x] >> 8, b = src[x];
-      if (grey) {
+      if (form == Form::kGrey) {
         row[x] = static_cast<JSAMPLE>((r * 30 + g * 59 + b * 11) / 100);
+      } else if (inks) {
+        // Black ink for what all three lack; stored inverted, 255 no ink.
+        const int k = 255 - std::max({r, g, b});
+        row[4 * x] = static_cast<JSAMPLE>(r + k);
+        row[4 * x + 1] = static_cast<JSAMPLE>(g + k);
+        row[4 * x + 2] = static_cast<JSAMPLE>(b + k);
+        row[4 * x + 3] = static_cast<JSAMPLE>(255 - k);
       } else {
         row[3 * x] = r;
         row[3 * x + 1] = g;
@@ -92,10 +106,11 @@ void le(Bytes& b, uint32_t v, int n) {
   for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// An ICO holding the picture as a bottom-up DIB of 32 or 24 bits with its AND mask.
+// An ICO holding the picture as a bottom-up DIB with its AND mask: 32 or 24
+// bits, 16 bits of 5-5-5, or 1, 4 or 8 bits through a palette of greys.
 Bytes dib_icon(const Pixels& px, int bits) {
   const int w = px.width, h = px.height;
-  const int stride = bits == 32 ? w * 4 : (w * 3 + 3) & ~3, mask_stride = (w + 31) / 32 * 4;
+  const int stride = (w * bits + 31) / 32 * 4, mask_stride = (w + 31) / 32 * 4;
   Bytes dib;
   le(dib, 40, 4);
   le(dib, w, 4);
@@ -103,14 +118,31 @@ Bytes dib_icon(const Pixels& px, int bits) {
   le(dib, 1, 2);
   le(dib, bits, 2);
   for (int i = 0; i < 6; ++i) le(dib, 0, 4);
+  if (bits <= 8) {
+    const int n = 1 << bits;
+    for (int i = 0; i < n; ++i) le(dib, (i * 255 / (n - 1)) * 0x010101u, 4);
+  }
   for (int y = h - 1; y >= 0; --y) {
-    const size_t at = dib.size();
+    Bytes row(static_cast<size_t>(stride), 0);
     for (int x = 0; x < w; ++x) {
       const uint32_t p = px.rgba[static_cast<size_t>(y) * w + x];
-      le(dib, p & 0xFFFFFF, 3);
-      if (bits == 32) dib.push_back(static_cast<uint8_t>(p >> 24));
+      const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      uint8_t* q = row.data() + static_cast<size_t>(x) * bits / 8;
+      if (bits <= 8) {
+        const uint32_t index = ((r + g + b) / 3) >> (8 - bits);
+        q[0] = static_cast<uint8_t>(q[0] | (index << (8 - bits - (x * bits) % 8)));
+      } else if (bits == 16) {
+        const uint32_t v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+        q[0] = static_cast<uint8_t>(v);
+        q[1] = static_cast<uint8_t>(v >> 8);
+      } else {
+        q[0] = static_cast<uint8_t>(b);
+        q[1] = static_cast<uint8_t>(g);
+        q[2] = static_cast<uint8_t>(r);
+        if (bits == 32) q[3] = static_cast<uint8_t>(p >> 24);
+      }
     }
-    dib.resize(at + stride, 0);
+    dib.insert(dib.end(), row.begin(), row.end());
   }
   for (int y = h - 1; y >= 0; --y) {
     Bytes row(mask_stride, 0);
@@ -155,27 +187,42 @@ int main(int argc, char** argv) {
       // A few in JPEG form, baseline and progressive, colour and grey.
       Pixels px;
       if (pictures++ % 12 == 0 && DecodePictureBytes(bytes, px)) {
-        seed("picture", name + ".jpg", jpeg(px, false, false));
-        seed("picture", name + ".progressive.jpg", jpeg(px, false, true));
-        seed("picture", name + ".grey.jpg", jpeg(px, true, true));
+        seed("picture", name + ".jpg", jpeg(px, Form::kRgb, false));
+        seed("picture", name + ".progressive.jpg", jpeg(px, Form::kRgb, true));
+        seed("picture", name + ".grey.jpg", jpeg(px, Form::kGrey, true));
+        seed("picture", name + ".cmyk.jpg", jpeg(px, Form::kCmyk, false));
+        seed("picture", name + ".ycck.jpg", jpeg(px, Form::kYcck, true));
       }
     } else if (ext == ".ogg" || ext == ".wav") {
       seed("sound", name, bytes);
+    } else if (ext == ".lvl") {
+      seed("levels", name, bytes);
     } else if (ext == ".txt") {
-      seed("texts", name, bytes);
+      seed(f.filename() == "splashconfig.txt" ? "splash" : "texts", name, bytes);
       Bytes lines = {0x00};  // no reads named: lines only
       lines.insert(lines.end(), bytes.begin(), bytes.end());
       seed("stream", name, lines);
     }
   }
 
+  // Sounds at other rates: a stereo 48 kHz tone, a chained file whose links
+  // change rate and channels, a 16 kHz WAV.
+  namespace ts = testsounds;
+  const Bytes stereo48 = ts::encode_ogg(ts::interleave({ts::sine(24000, 48000, 440, 0.4), ts::sine(24000, 48000, 660, 0.4)}), 2, 48000, 1);
+  seed("sound", "stereo48k.ogg", stereo48);
+  Bytes chained = ts::encode_ogg(ts::sine(8000, 16000, 330, 0.4), 1, 16000, 2);
+  chained.insert(chained.end(), stereo48.begin(), stereo48.end());
+  seed("sound", "chained.ogg", chained);
+  std::vector<int16_t> pcm;
+  for (float v : ts::sine(8000, 16000, 550, 0.4)) pcm.push_back(static_cast<int16_t>(v * 32767));
+  seed("sound", "tone16k.wav", ts::wav16(pcm, 1, 16000));
+
   // The window icon, and its picture as DIB icons.
   const Bytes icon = read(work / "icon32.ico");
   seed("icon", "icon32.ico", icon);
   Pixels px;
   if (DecodeIconBytes(icon, px)) {
-    seed("icon", "icon32-dib32.ico", dib_icon(px, 32));
-    seed("icon", "icon32-dib24.ico", dib_icon(px, 24));
+    for (int bits : {32, 24, 16, 8, 4, 1}) seed("icon", "icon32-dib" + std::to_string(bits) + ".ico", dib_icon(px, bits));
   }
 
   // Save files as the game writes them.

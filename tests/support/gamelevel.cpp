@@ -4,17 +4,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/map.h"
 #include "gameplay/game.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
-#include "services/profiles.h"
 #include "platform/audio.h"
+#include "services/popups.h"
+#include "services/profiles.h"
 #include "services/sound.h"
 #include "tools/sampledata/audio.h"
 
@@ -45,7 +45,7 @@ void recording_showgame() {
 void distinct_music(harness::Harness& game) {
   namespace fs = std::filesystem;
   const fs::path music = game.program_folder() / "data" / "music";
-  fs::remove(music);  // the link to the shared sample data
+  fs::remove_all(music);  // the link to the shared sample data
   fs::create_directories(music);
   const char* names[] = {"title.ogg", "ocean.ogg", "game1.ogg", "game2.ogg", "game3.ogg", "rain.ogg", "win.wav"};
   for (int i = 0; i < 7; ++i) {

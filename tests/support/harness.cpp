@@ -1,11 +1,10 @@
 #include "tests/support/harness.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +12,13 @@
 #include <iostream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
-#include "frame/body.h"
+#include "app/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/help.h"
 #include "frontend/loading.h"
@@ -26,27 +27,29 @@
 #include "frontend/splash.h"
 #include "frontend/story.h"
 #include "frontend/tent.h"
-#include "gameplay/artifacts.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/game.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/match3/pictures.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/firebows.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/input.h"
+#include "platform/process.h"
 #include "platform/rand.h"
 #include "platform/system.h"
+#include "platform/video.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "services/artifacts.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/images.h"
 #include "services/nameentry.h"
+#include "services/popups.h"
 #include "services/sound.h"
 
 #if __has_include("tools/sampledata/sampledata.h")
@@ -62,13 +65,7 @@ namespace harness {
 
 namespace {
 
-fs::path make_temp_dir(const char* prefix) {
-  std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) return fs::path();
-  return fs::path(buf.data());
-}
+fs::path make_temp_dir(const char* prefix) { return MakeTempFolder(prefix); }
 
 // The sample data of this test binary. It is written once and kept beside the
 // executable, keyed by the executable's time stamp, so that the many processes
@@ -81,8 +78,8 @@ struct SharedData {
   SharedData() {
 #if HARNESS_HAS_SAMPLE_DATA
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) folder = cached(exe);
+    const fs::path exe = ExecutablePath();
+    if (!exe.empty()) folder = cached(exe);
     if (folder.empty()) {
       folder = make_temp_dir("tolvaro-sample-");
       owned = true;
@@ -108,9 +105,8 @@ struct SharedData {
     const std::string name = exe.filename().string();
     const fs::path final_dir =
         cache / (name + "-" + std::to_string(stamp.time_since_epoch().count()));
-    const int lock = open((cache / (name + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock < 0) return fs::path();
-    flock(lock, LOCK_EX);
+    const FileLock lock(cache / (name + ".lock"));
+    if (!lock.held()) return fs::path();
     if (!fs::is_directory(final_dir / "data", ec)) {
       // Older copies of this binary's data go first.
       for (const auto& entry : fs::directory_iterator(cache, ec))
@@ -122,15 +118,28 @@ struct SharedData {
       if (!ec && write_sample_data(work)) fs::rename(work, final_dir, ec);
       if (ec) fs::remove_all(work, ec);
     }
-    const bool ok = fs::is_directory(final_dir / "data", ec);
-    flock(lock, LOCK_UN);
-    close(lock);
-    return ok ? final_dir : fs::path();
+    return fs::is_directory(final_dir / "data", ec) ? final_dir : fs::path();
   }
 #endif
 };
 
 [[noreturn]] void throw_ended() { throw ProgramEnded{}; }
+
+// A link to an entry of the shared sample data. Where the system makes no
+// symbolic links (Windows), folders are made again with their files
+// hard-linked: removing either kind leaves the shared data as it is.
+void link_shared(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_symlink(from, to, ec);
+  if (!ec) return;
+  if (fs::is_directory(from)) {
+    fs::create_directory(to);
+    for (const auto& entry : fs::directory_iterator(from)) link_shared(entry.path(), to / entry.path().filename());
+    return;
+  }
+  fs::create_hard_link(from, to, ec);
+  if (ec) fs::copy_file(from, to);
+}
 
 // The routine tables as the game was built, so a test that plugs in its own
 // routines does not leave them for the next.
@@ -191,8 +200,6 @@ void reset_records() {
   ButterflyPool = ButterflyPoolRecord{};
 }
 
-const char* const kEnvNames[2] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
-
 }  // namespace
 
 fs::path shared_sample_data() {
@@ -203,34 +210,23 @@ fs::path shared_sample_data() {
 // ---------------------------------------------------------------------------
 
 StdoutCapture::StdoutCapture() {
-  std::fflush(stdout);
   std::cout.flush();
-  const fs::path dir = fs::temp_directory_path();
-  std::string tmpl = (dir / "tolvaro-out-XXXXXX").string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  file_fd_ = mkstemp(buf.data());
-  if (file_fd_ < 0) return;
-  file_ = buf.data();
-  saved_fd_ = dup(STDOUT_FILENO);
-  dup2(file_fd_, STDOUT_FILENO);
+  folder_ = MakeTempFolder("tolvaro-out-");
+  if (folder_.empty()) return;
+  saved_fd_ = RedirectStdout(folder_ / "stdout");
+  if (saved_fd_ < 0) take();
 }
 
 std::string StdoutCapture::take() {
-  if (file_fd_ < 0) return std::string();
-  std::fflush(stdout);
+  if (folder_.empty()) return std::string();
   std::cout.flush();
-  if (saved_fd_ >= 0) {
-    dup2(saved_fd_, STDOUT_FILENO);
-    close(saved_fd_);
-    saved_fd_ = -1;
-  }
+  RestoreStdout(saved_fd_);
+  saved_fd_ = -1;
   std::string text;
-  Harness::read_bytes(file_, text);
-  close(file_fd_);
-  file_fd_ = -1;
+  Harness::read_bytes(folder_ / "stdout", text);
   std::error_code ec;
-  fs::remove(file_, ec);
+  fs::remove_all(folder_, ec);
+  folder_.clear();
   return text;
 }
 
@@ -250,13 +246,48 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+void same_play_files(const fs::path& save_folder) {
+  std::vector<std::string> names{"settings.txt", "besttimes.ppp"};
+  for (int slot = 1; slot <= 15; ++slot) names.push_back("players" + std::to_string(slot) + ".ppp");
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Harness::list_files(save_folder), expected) << "the save folder after the play";
+  const char* out = std::getenv("TOLVARO_SAME_PLAY_OUT");
+  const char* other = std::getenv("TOLVARO_SAME_PLAY_OTHER");
+  std::error_code ec;
+  // Written last: the other run's files are all there.
+  const char* kComplete = "complete";
+  if (out && *out) {
+    fs::remove_all(out, ec);
+    fs::create_directories(out, ec);
+  }
+  if (other && *other) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (!fs::exists(fs::path(other) / kComplete) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(fs::exists(fs::path(other) / kComplete)) << "the other system's run left no files in " << other;
+  }
+  for (const std::string& name : names) {
+    std::string bytes;
+    EXPECT_TRUE(Harness::read_bytes(save_folder / name, bytes)) << name;
+    if (out && *out) std::ofstream(fs::path(out) / name, std::ios::binary) << bytes;
+    if (other && *other) {
+      std::string theirs;
+      EXPECT_TRUE(Harness::read_bytes(fs::path(other) / name, theirs)) << name << " of the other system's run";
+      EXPECT_TRUE(bytes == theirs) << name << " differs from the other system's (" << bytes.size() << " and "
+                                   << theirs.size() << " bytes)";
+    }
+  }
+  if (out && *out) std::ofstream(fs::path(out) / kComplete) << "written";
+}
+
 // ---------------------------------------------------------------------------
 
 Harness::Harness() : Harness(Options{}) {}
 
 Harness::Harness(Options options) : options_(options) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SetEnvironment("SDL_VIDEODRIVER", "offscreen");
+  SetEnvironment("SDL_AUDIODRIVER", "dummy");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   const fs::path data = options_.sample_data ? shared_sample_data() : fs::path();
 
@@ -264,6 +295,7 @@ Harness::Harness(Options options) : options_(options) {
   ResetInput();
   ResetTimers();
   ClearFakeDesktop();
+  PretendWindowSize(0, 0);
   ReleaseNamedLock();
 
   root_ = make_temp_dir("tolvaro-run-");
@@ -274,19 +306,12 @@ Harness::Harness(Options options) : options_(options) {
     // Each test gets its own data folder of links, so what the game writes
     // there (the fallback save folder) stays with the test.
     for (const auto& entry : fs::directory_iterator(data / "data"))
-      fs::create_symlink(entry.path(), program_folder() / "data" / entry.path().filename());
+      link_shared(entry.path(), program_folder() / "data" / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(data))
-      if (entry.path().filename() != "data")
-        fs::create_symlink(entry.path(), program_folder() / entry.path().filename());
+      if (entry.path().filename() != "data") link_shared(entry.path(), program_folder() / entry.path().filename());
   }
 
-  for (int i = 0; i < 2; ++i) {
-    const char* old = std::getenv(kEnvNames[i]);
-    had_env_[i] = old != nullptr;
-    if (old) saved_env_[i] = old;
-  }
-  setenv(kEnvNames[0], save_root().c_str(), 1);
-  setenv(kEnvNames[1], lock_folder().c_str(), 1);
+  UseTestPlaces(save_root(), lock_folder());
 
   SetProgramFolder(program_folder());
   SetManualClock(true);
@@ -299,20 +324,18 @@ Harness::~Harness() {
   CloseAudio();
   CloseGraphics();
   ClearFakeDesktop();
+  PretendWindowSize(0, 0);
   ResetInput();
   ResetTimers();
   reset_records();
-  for (int i = 0; i < 2; ++i) {
-    if (had_env_[i])
-      setenv(kEnvNames[i], saved_env_[i].c_str(), 1);
-    else
-      unsetenv(kEnvNames[i]);
-  }
+  UseSystemPlaces();
   std::error_code ec;
   if (!root_.empty()) fs::remove_all(root_, ec);
 }
 
 fs::path Harness::save_folder() const { return save_root() / "vendelhaus" / "Tolvaro-v-0-0-14"; }
+
+std::string Harness::save_folder_line() const { return save_folder().string() + ToUtf8(PathSeparator()); }
 
 void Harness::write_settings(const std::vector<std::string>& lines) {
   std::string bytes;
@@ -328,6 +351,10 @@ void Harness::write_save_file(const std::string& name, const std::string& bytes)
 
 void Harness::fake_desktop(int width, int height, const std::vector<FakeMode>& modes) {
   SetFakeDesktop(width, height, modes);
+}
+
+void Harness::pretend_window(int w, int h, int pointer_x, int pointer_y) {
+  PretendWindowSize(w, h, pointer_x, pointer_y);
 }
 
 void Harness::full_screen(int mode, int player) {

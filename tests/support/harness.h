@@ -19,7 +19,8 @@
 // screen and popup routine tables (to what they held when the first Harness
 // was made), and the small service records UiImages, ButtonWidgets, SoundBank,
 // GameSession, GameHudImages, the background's records and the game modes' and
-// screens' records; it clears the platform's input, timers, fake desktop and lock.
+// screens' records; it clears the platform's input, timers, fake desktop, pretended
+// window and lock.
 // The larger service records (profiles, text tables, fonts, effects, level
 // catalogue) are rebuilt by the loaders that start() runs; a test that fills
 // one of them without calling start() must reset it itself. Counters of the
@@ -60,6 +61,8 @@ class Harness {
   std::filesystem::path lock_folder() const { return root_ / "xdg-runtime"; }  // $XDG_RUNTIME_DIR
   // Where the game keeps its save files with the default application-data folder.
   std::filesystem::path save_folder() const;
+  // The save folder as the game prints it and keeps it (Settings.user_path).
+  std::string save_folder_line() const;
 
   // Before start(): an existing save folder holding "settings.txt" with these lines
   // (each followed by CR LF), or with these exact bytes.
@@ -67,6 +70,10 @@ class Harness {
   void write_save_file(const std::string& name, const std::string& bytes);
   // Before start(): a pretended desktop and full-screen mode list (32 bit).
   void fake_desktop(int width, int height, const std::vector<FakeMode>& modes);
+  // The window system keeps the window at w x h pixels with the pointer at
+  // that place in it, whatever the game asks for (as a bare X server does with
+  // a full-screen request); 0 x 0 stops pretending.
+  void pretend_window(int w, int h, int pointer_x = 0, int pointer_y = 0);
   // Before start(): a 1366 x 768 desktop with all six modes and settings for
   // full screen in display mode `mode` (3: 1024 x 768, where layout and
   // back-buffer pixels are the same) with that current player (-1 none).
@@ -129,8 +136,6 @@ class Harness {
   bool ended_ = false;
   int frames_run_ = 0;
   std::vector<std::string> output_;
-  std::string saved_env_[2];
-  bool had_env_[2] = {false, false};
 };
 
 // Captures everything written to standard output (file descriptor 1) between
@@ -143,11 +148,19 @@ class StdoutCapture {
 
  private:
   int saved_fd_ = -1;
-  int file_fd_ = -1;
-  std::filesystem::path file_;
+  std::filesystem::path folder_;
 };
 
 // Splits captured output into lines (without the line ends).
 std::vector<std::string> split_lines(const std::string& text);
+
+// The same play leaves the same save files on Linux and on Windows. Checks
+// that the save folder holds the settings, the fifteen profiles and the best
+// times; copies them into $TOLVARO_SAME_PLAY_OUT when set, and compares them
+// byte for byte with those of the other system's run in
+// $TOLVARO_SAME_PLAY_OTHER when set. The two runs may go on side by side:
+// the comparison waits (up to ten minutes) until the other run has written
+// all of its files.
+void same_play_files(const std::filesystem::path& save_folder);
 
 }  // namespace harness

@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "gameplay/ball/ball.h"
 #include "gameplay/match3/board.h"
 #include "gameplay/minigame.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 
 namespace minigameplayer {
@@ -117,7 +118,7 @@ float screen_x_of(float u) { return u - 700 + static_cast<float>(Display.center_
 
 float bowl_at(int running_frames) {
   return static_cast<float>(Display.center_x) +
-         270.0f * static_cast<float>(std::sin(0.5 * running_frames * M_PI / 180.0));
+         270.0f * static_cast<float>(std::sin(0.5 * running_frames * std::numbers::pi / 180.0));
 }
 
 int ball() { return BallGame.ball_in_play == 1 ? BallGame.current_ball : 0; }

@@ -1,13 +1,13 @@
 #include "tests/support/minigames.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 

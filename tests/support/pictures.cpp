@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/process.h"
 #include "tools/sampledata/picture.h"
 
 namespace testpics {
@@ -28,7 +29,7 @@ struct PngPalette {
 // Rows of raw sample bytes in the layout libpng expects for the colour type.
 bool write_png(const fs::path& file, int w, int h, int colour_type, int bits,
                const std::vector<std::vector<uint8_t>>& rows, const PngPalette* palette) {
-  FILE* f = std::fopen(file.c_str(), "wb");
+  FILE* f = std::fopen(file.string().c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -161,8 +162,7 @@ bool write_bytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
 }
 
 TempDir::TempDir() {
-  std::string templ = (fs::temp_directory_path() / "tolvaro-pics-XXXXXX").string();
-  if (mkdtemp(templ.data())) path_ = templ;
+  path_ = MakeTempFolder("tolvaro-pics-");
 }
 
 TempDir::~TempDir() {

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <sstream>
 
-#include "frame/body.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frontend/map.h"
 #include "frontend/splash.h"
 #include "frontend/story.h"
 #include "gameplay/minigame.h"
-#include "gameplay/session.h"
+#include "services/popups.h"
 
 namespace pilot {
 

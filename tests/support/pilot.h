@@ -12,13 +12,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/input.h"
 #include "tests/support/harness.h"
 
 namespace pilot {
 
-// Windows key codes the game reads.
-constexpr int KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESC = 27, KEY_SPACE = 32, KEY_F2 = 113, KEY_F3 = 114,
-              KEY_F4 = 115;
+// The key codes the game reads, as the tests have always named them here.
+using ::KEY_BACKSPACE, ::KEY_ENTER, ::KEY_ESC, ::KEY_SPACE, ::KEY_F2, ::KEY_F3, ::KEY_F4;
 
 // One line on the state of the game: screen, popup, level and its counters.
 std::string where();

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "gameplay/session.h"
+#include "frame/session.h"
 #include "gameplay/stones/board.h"
 #include "services/profiles.h"
 #include "tests/support/stonerig.h"

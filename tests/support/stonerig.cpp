@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 
-#include "frame/body.h"
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/board.h"
 #include "gameplay/stones/cannon.h"
 #include "gameplay/stones/firebows.h"
@@ -16,6 +15,7 @@
 #include "platform/rand.h"
 #include "services/effects.h"
 #include "services/glows.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "tools/sampledata/audio.h"

@@ -138,8 +138,36 @@ void fill_row(std::vector<uint8_t>& rgb, int w, int y, Rgb c) {
   }
 }
 
+Rgb bark(const Theme& t) { return lerp(t.hills[2], Rgb{95, 65, 40}, 0.65f); }
+
+// The tree on the front layer: a trunk from kPostTop into the ground at
+// ground_y, under a crown of leaves in the hill's own green (or grey).
+void tree(Indexed& pic, const Theme& t, int ground_y) {
+  const Rgb trunk = bark(t);
+  const uint8_t wood = pic.add(trunk);
+  const uint8_t leaves = pic.add(lerp(t.hills[2], t.hills[1], 0.35f));
+  const uint8_t light = pic.add(lerp(t.hills[2], t.hills[1], 0.7f));
+  const int x0 = pic.width / 2 + kPostOffset, mid = x0 + kPostWidth / 2;
+  pic.rect(x0, kPostTop, kPostWidth, ground_y + 8 - kPostTop, wood);
+  // The crown: overlapping discs, lit a little on the upper left.
+  const struct {
+    int dx, dy, r;
+  } blobs[] = {{0, -40, 52}, {-44, -18, 36}, {44, -16, 38}, {-22, -70, 34}, {26, -72, 32}};
+  for (const auto& b : blobs) {
+    const int cx = mid + b.dx, cy = kPostTop + b.dy;
+    for (int y = std::max(0, cy - b.r); y <= std::min(kLayoutHeight - 1, cy + b.r); ++y) {
+      const int half = static_cast<int>(std::sqrt(static_cast<float>(b.r * b.r - (y - cy) * (y - cy))));
+      uint8_t* row = &pic.index[static_cast<size_t>(y) * pic.width];
+      for (int x = std::max(0, cx - half); x <= std::min(pic.width - 1, cx + half); ++x) {
+        const int lx = x - (cx - b.r / 3), ly = y - (cy - b.r / 3);
+        row[x] = lx * lx + ly * ly < b.r * b.r / 4 ? light : leaves;
+      }
+    }
+  }
+}
+
 // Layer i (2..4): a ridge across the picture, solid below it; the front
-// layer also holds the post that shows its parallax.
+// layer also holds the tree that shows its parallax.
 void hill_layer(Indexed& pic, const Theme& t, int i) {
   const int w = kLayerWidth[i];
   pic.reset(w, kLayoutHeight);
@@ -165,10 +193,7 @@ void hill_layer(Indexed& pic, const Theme& t, int i) {
     uint8_t* p = base_row + static_cast<size_t>(from) * w + x;
     for (int y = from; y < to; ++y, p += w) *p = y - ridge[x] < kRim ? rim : fill;
   }
-  if (i == 4) {
-    const uint8_t post = pic.add(Rgb{kPostColour.r, kPostColour.g, kPostColour.b});
-    pic.rect(w / 2 + kPostOffset, kPostTop, kPostWidth, kLayoutHeight - kPostTop, post);
-  }
+  if (i == 4) tree(pic, t, ridge[w / 2 + kPostOffset + kPostWidth / 2]);
 }
 
 // The sky as layer 1: rows in bands of one palette entry each.
@@ -216,6 +241,15 @@ void light_picture(Indexed& pic) {
 }
 
 }  // namespace
+
+PostRgb post_colour(int background) {
+  for (const Theme& t : kThemes)
+    if (t.number == background) {
+      const Rgb c = bark(t);
+      return {c.r, c.g, c.b};
+    }
+  return {0, 0, 0};
+}
 
 bool write_backgrounds(const fs::path& data) {
   Indexed pic(static_cast<size_t>(kLayerWidth[4]) * kLayoutHeight);

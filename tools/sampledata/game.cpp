@@ -69,28 +69,58 @@ Picture fill_piece(int width) {
   return pic;
 }
 
+// The sign over each counter: a plaque with a dark window the digits are
+// drawn in. Drawn 438 to either side of the centre, it stays on the 1024
+// layout (148 wide); the window lies where the counters write, in the
+// plaque's upper half (the clock's digits run from 40 left to 36 right of
+// its middle, the score's and the minigame labels' stand round it); the
+// stand drawn after the signs covers their lower part. The clock's plaque
+// carries a dial left of its window.
+constexpr int kSignW = 148;
+Picture sign(bool clock) {
+  Picture pic(kSignW, 80);
+  round_box(pic, 1, 2, kSignW - 2, 76, 14, mix(kGold, kStone, 0.3f), kStone, kDark, 4);
+  const int window_x = clock ? 32 : 10;
+  round_box(pic, window_x, 28, kSignW - 6 - window_x, 36, 8, mix(kDark, kStone, 0.2f), kDark, kDark, 2);
+  if (clock)
+    paint(pic, 4, 33, 26, 26, [](float x, float y) {
+      const float d = sd_circle(x, y, 13, 13, 12);
+      const float hands = std::min(sd_segment(x, y, 13, 13, 13, 5, 1.3f), sd_segment(x, y, 13, 13, 19, 13, 1.3f));
+      Colour c = d > -2.5f || hands < 0 ? kDark : Colour{0.96f, 0.9f, 0.74f, 1};
+      return with_alpha(c, cover(d));
+    });
+  return pic;
+}
+
 }  // namespace
 
 bool write_game_hud(const fs::path& data) {
   const fs::path dir = data / "game";
 
+  // The stand under the board, drawn centred 90 above the bottom edge
+  // (picture rows 0..179 are the layout's last 180): a low wall behind the
+  // floor row, the board's 720 across, and a pedestal under each sign,
+  // whose tops keep below the counters' digits (down to 176 and 175 above
+  // the bottom); the pause button sits on the left one. Between them the
+  // sky shows.
   Picture back(1100, 180);
-  round_box(back, 0, 0, 1100, 180, 30, kStone, mix(kStone, kDark, 0.6f), kDark, 5);
-  // The frame over the board: a gold-rimmed sill along the bottom.
-  Picture front(1366, 80);
-  round_box(front, 0, 36, 1366, 44, 0, mix(kStone, kDark, 0.3f), mix(kStone, kDark, 0.7f), kGold, 4);
+  round_box(back, 0, 120, 1100, 60, 12, mix(kStone, kDark, 0.3f), mix(kStone, kDark, 0.7f), kDark, 5);
+  round_box(back, 550 - 392, 54, 784, 126, 16, kStone, mix(kStone, kDark, 0.6f), kDark, 5);
+  round_box(back, 550 - 438 - kSignW / 2, 8, kSignW, 172, 14, kStone, mix(kStone, kDark, 0.6f), kDark, 5);
+  round_box(back, 550 + 438 - kSignW / 2, 12, kSignW, 168, 14, kStone, mix(kStone, kDark, 0.6f), kDark, 5);
+  // The frame over the board, drawn centred 40 above the bottom edge: a
+  // gold-rimmed sill under the floor row between two posts that flank the
+  // board (its stones reach from 362 left to 358 right of the centre). It
+  // ends short of the pause button, 405 left of the centre.
+  Picture front(2 * 386, 200);
+  const int sill_top = 100 + 40 - 50;  // 50 above the bottom edge
+  round_box(front, 12, sill_top, 2 * 386 - 24, 200 - sill_top, 8, mix(kStone, kDark, 0.3f),
+            mix(kStone, kDark, 0.7f), kGold, 4);
+  for (int post_x : {0, 2 * 386 - 24})
+    round_box(front, post_x, 0, 24, 140, 6, mix(kStone, kGold, 0.25f), mix(kStone, kDark, 0.5f), kGold, 3);
   if (!write_png(dir / "downback2.png", back) || !write_png(dir / "downfront2.png", front)) return false;
 
-  Picture points(160, 80), clock(160, 80);
-  round_box(points, 2, 2, 156, 76, 14, mix(kGold, kStone, 0.3f), kStone, kDark, 4);
-  round_box(clock, 2, 2, 156, 76, 14, mix(kGold, kStone, 0.3f), kStone, kDark, 4);
-  paint(clock, 10, 18, 44, 44, [](float x, float y) {
-    const float d = sd_circle(x, y, 22, 22, 20);
-    const float hands = std::min(sd_segment(x, y, 22, 22, 22, 8, 1.5f), sd_segment(x, y, 22, 22, 32, 22, 1.5f));
-    Colour c = d > -3 || hands < 0 ? kDark : Colour{0.96f, 0.9f, 0.74f, 1};
-    return with_alpha(c, cover(d));
-  });
-  if (!write_png(dir / "pointssign.png", points) || !write_png(dir / "timesign.png", clock)) return false;
+  if (!write_png(dir / "pointssign.png", sign(false)) || !write_png(dir / "timesign.png", sign(true))) return false;
 
   // The casing: a dark trough the fill runs in, 380 units between its caps.
   Picture casing(430, 72);

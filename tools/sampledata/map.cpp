@@ -20,9 +20,10 @@ Picture star_picture(int size, int kind) {
   const Colour rim{0.35f, 0.2f, 0.05f, 1};
   const Colour fill = kind == 0 ? Colour{0.3f, 0.25f, 0.2f, 0.45f}
                                 : (kind == 2 ? Colour{1.0f, 0.8f, 0.15f, 1} : Colour{0.95f, 0.9f, 0.55f, 1});
+  const float rim_width = std::max(1.5f, size * 0.045f);
   paint(pic, [&](float x, float y) {
     float d = sd_polygon(x, y, pts);
-    Colour col = d > -2.0f ? rim : fill;
+    Colour col = d > -rim_width ? rim : fill;
     return with_alpha(col, col.a * cover(d));
   });
   return pic;
@@ -30,6 +31,8 @@ Picture star_picture(int size, int kind) {
 
 const Colour kIron{0.45f, 0.45f, 0.5f, 1}, kIronDark{0.2f, 0.2f, 0.24f, 1};
 const Colour kStone{0.55f, 0.5f, 0.42f, 1}, kStoneDark{0.3f, 0.26f, 0.2f, 1};
+
+Colour shade(const Colour& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 // The marker over the current page's dot.
 Picture page_marker() {
@@ -42,11 +45,13 @@ Picture page_marker() {
   return pic;
 }
 
-// Two chains crossing over a level button; every point of their diagonals
-// is covered, so the chain hides what lies under it.
+// Two chains crossing over a level button's disc, whose middle stands
+// kDiscRise above the button's centre; every point of their diagonals is
+// covered, so the chain hides what lies under it.
+constexpr int kDiscRise = 8;
 Picture chain() {
   const int size = 84;
-  Picture pic(size, size);
+  Picture pic(size, size + 2 * kDiscRise);
   const float c = size * 0.5f;
   paint(pic, [=](float x, float y) {
     float d = 1e9f;
@@ -72,15 +77,29 @@ Picture chain() {
   return pic;
 }
 
-// The floor strip under a main-mode level's preview.
+// Behind a main-mode level's preview: a small window on a level, the sky
+// over the hills with the floor row's strip along its foot, as tall as the
+// minigames' door. Drawn centred 154 below the panel's middle, it reaches
+// from 130 above that middle (under the stars) to 196 below it (inside the
+// panel's rim); the board's stones stand on the strip, their floor row at
+// 148 to 170 below the middle. The picture is clear under the window.
 Picture preview_floor() {
-  Picture pic(250, 64);
-  paint(pic, [](float x, float y) {
-    const float d = sd_box(x, y, 125, 32, 123, 30, 10);
-    Colour col = mix(kStone, kStoneDark, y / 64.0f);
-    if (d > -3.0f) col = kStoneDark;
-    else if (std::fmod(x, 25.0f) < 1.5f) col = mix(col, kStoneDark, 0.6f);
-    return with_alpha(col, cover(d));
+  constexpr int w = 262, top = 154 - 130, bottom = 154 + 196, h = 2 * 154;
+  constexpr float floor_top = 154 + 148 - 2, floor_bottom = 154 + 176;
+  Picture pic(w, 2 * h);
+  const Colour sky_top{0.45f, 0.65f, 0.85f, 1}, sky_low{0.8f, 0.88f, 0.85f, 1}, hill{0.45f, 0.6f, 0.35f, 1};
+  paint(pic, 0, top, w, bottom - top, [=](float x, float ly) {
+    const float y = ly + top;
+    const float frame = sd_box(x, y, w * 0.5f, (top + bottom) * 0.5f, w * 0.5f - 2, (bottom - top) * 0.5f - 2, 10);
+    if (frame > -6.0f) return with_alpha(frame > -2.5f ? kStoneDark : kStone, cover(frame));
+    if (y > floor_top && y < floor_bottom) {
+      Colour col = mix(kStone, kStoneDark, (y - floor_top) / (floor_bottom - floor_top));
+      if (y < floor_top + 2.5f || std::fmod(x + 21.6f - 26.0f, 21.6f) < 1.5f) col = kStoneDark;
+      return col;
+    }
+    const float ridge = 230 + 18 * std::sin(x * 0.035f) + 8 * std::sin(x * 0.09f + 1);
+    if (y > ridge) return mix(hill, shade(hill, 0.7f), (y - ridge) / 120.0f);
+    return mix(sky_top, sky_low, (y - top) / (ridge - top));
   });
   return pic;
 }
@@ -107,9 +126,11 @@ Picture preview_door() {
 }  // namespace
 
 bool write_map(const fs::path& data) {
+  // The map's stars stand 22 to 28 apart in their rows (26 in the preview,
+  // under its title, and 28 in the difficulty dialog): one star fits.
   for (int kind = 0; kind <= 2; ++kind) {
     const std::string name = "star" + std::to_string(kind) + ".png";
-    if (!write_png(data / "map" / name, star_picture(40, kind))) return false;
+    if (!write_png(data / "map" / name, star_picture(26, kind))) return false;
     if (!write_png(data / "game" / name, star_picture(64, kind))) return false;
   }
   const fs::path map = data / "map";

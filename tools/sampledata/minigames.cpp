@@ -1,5 +1,6 @@
 // The minigame pictures: the temple door and its frame, the HUD bar, the
-// seven tile-puzzle pictures with their tile shadows, and the 21 artifacts.
+// seven tile-puzzle pictures with their tile shadows, and the 21 artifacts
+// as they are revealed.
 // The big pictures are painted row by row with plain arithmetic, so the
 // generator stays quick.
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "tools/sampledata/artifacts.h"
 #include "tools/sampledata/picture.h"
 #include "tools/sampledata/writers.h"
 
@@ -100,15 +103,18 @@ Picture temple_door() {
 }
 
 // Pillars, lintel and sill around the 640 x 640 opening (the layout's rows
-// 50..690 and the centre's columns -320..320).
+// 50..690 and the centre's columns -320..320), as wide as the widest layout:
+// the ball game's rows reach 630 and more to either side of the centre,
+// and only the opening may show them.
 Picture door_front() {
-  Picture pic(900, 768);
+  constexpr int w = 1366, h = 768, mid = w / 2;
+  Picture pic(w, h);
   const Colour stone{0.62f, 0.52f, 0.38f, 1};
-  const int left = 450 - 320, right = 450 + 320, top = 50, bottom = 690;
-  masonry(pic, 0, 0, 900, top, stone, 60, 40);
-  masonry(pic, 0, bottom, 900, 768 - bottom, stone, 60, 40);
+  const int left = mid - 320, right = mid + 320, top = 50, bottom = 690;
+  masonry(pic, 0, 0, w, top, stone, 60, 40);
+  masonry(pic, 0, bottom, w, h - bottom, stone, 60, 40);
   masonry(pic, 0, top, left, bottom - top, stone, 60, 40);
-  masonry(pic, right, top, 900 - right, bottom - top, stone, 60, 40);
+  masonry(pic, right, top, w - right, bottom - top, stone, 60, 40);
   // A dark rim around the opening.
   const Pixel rim = pixel_of(scaled(stone, 0.5f));
   fill(pic, left - 6, top - 6, 652, 6, rim);
@@ -118,16 +124,21 @@ Picture door_front() {
   return pic;
 }
 
-// The HUD bar: a plate under each counter and a strip along the bottom.
+// The HUD bar, drawn centred 91 above the bottom edge after the counters:
+// a plate under each counter, whose top keeps below the clock's digits
+// (down to 177 above the bottom edge) and the minigame label, which falls
+// a little to its right end, and a strip along the bottom across the
+// widest layout.
 Picture bottom_bar() {
-  Picture pic(1024, 182);
+  constexpr int w = 1366, mid = w / 2;
+  Picture pic(w, 182);
   const Pixel wood = pixel_of(Colour{0.45f, 0.3f, 0.16f, 1}), rim = pixel_of(Colour{0.3f, 0.18f, 0.08f, 1});
-  for (int plate_x : {74, 950}) {
-    fill(pic, plate_x - 72, 10, 144, 172, rim);
-    fill(pic, plate_x - 67, 14, 134, 164, wood);
+  for (const auto& [plate_x, plate_top] : {std::pair{mid - 438, 12}, std::pair{mid + 438, 18}}) {
+    fill(pic, plate_x - 72, plate_top, 144, 182 - plate_top, rim);
+    fill(pic, plate_x - 67, plate_top + 4, 134, 178 - plate_top - 4, wood);
   }
-  fill(pic, 0, 120, 1024, 62, rim);
-  fill(pic, 0, 124, 1024, 54, wood);
+  fill(pic, 0, 120, w, 62, rim);
+  fill(pic, 0, 124, w, 54, wood);
   return pic;
 }
 
@@ -162,32 +173,57 @@ const Face kFaces[8] = {
     {-179, 136, -155, {0.5f, 0.8f, 0.85f, 1}, {0.4f, 0.35f, 0.5f, 1}},
 };
 
-// A temple mask over a sky and hills. Every tile carries a bright notch in
-// its top-left corner and a dark rule along its top edge, so no tile looks
-// the same turned by a quarter, a half or three quarters. No pixel is pure
-// black.
+// A temple mask over a sky and hills, lit from the top left. Everything in
+// it has a direction, so no tile looks the same turned by a quarter, a half
+// or three quarters and a player sees which way up each belongs: the sky
+// darkens upward and carries drawn-out clouds, the ground is strewn with
+// upright blades of grass, the mask's blocks are laid in courses with their
+// joints above and to the left of each block. No pixel is pure black.
 Picture puzzle_picture(int ordinal) {
   const Face& f = kFaces[ordinal];
-  const int tile = ordinal <= 3 ? 128 : 80;
   Picture pic(640, 640);
   int hill[640];
   for (int x = 0; x < 640; ++x) hill[x] = 420 + static_cast<int>(60.0f * std::sin(x * 0.012f + ordinal));
+  // The light falls in steps, which keep the picture small to store.
+  auto light = [](int x, int y) { return 1.12f - 0.3f * static_cast<float>((x + y) / 32 * 32) / 1280.0f; };
   for (int y = 0; y < 640; ++y) {
-    const float t = y / 639.0f;
-    const Pixel sky = pixel_of(mix(f.sky, scaled(f.sky, 0.7f), t));
-    const Pixel ground = pixel_of(scaled(f.ground, 1.0f - 0.3f * t));
-    for (int x = 0; x < 640; ++x) put(pic, x, y, y < hill[x] ? sky : ground);
+    const float t = static_cast<float>(y / 8 * 8) / 639.0f;
+    for (int x = 0; x < 640; ++x) {
+      const float l = light(x, y);
+      if (y < hill[x]) {
+        // Clouds: bands drawn out across, thicker to their left.
+        const float band = std::sin(y * 0.11f + std::sin(x * 0.013f + ordinal) * 2.0f);
+        const float cloud = std::max(0.0f, band - 0.75f) * 3.0f * (0.5f + 0.5f * std::sin(x * 0.009f + y * 0.02f));
+        const Colour sky = mix(scaled(f.sky, 0.62f + 0.5f * t), Colour{1, 1, 1, 1}, cloud > 0.15f ? 0.55f : 0.0f);
+        put(pic, x, y, pixel_of(scaled(sky, l)));
+      } else {
+        put(pic, x, y, pixel_of(scaled(f.ground, (1.05f - 0.35f * t) * l)));
+      }
+    }
   }
-  // The sun sits off to one side.
-  const Pixel sun = pixel_of(Colour{1.0f, 0.9f, 0.4f, 1});
+  // Grass: short blades rising from the ground, lighter at their tips.
+  uint32_t seed = 977u * static_cast<uint32_t>(ordinal);
+  for (int i = 0; i < 700; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int x = static_cast<int>(seed >> 8) % 640;
+    seed = seed * 1664525u + 1013904223u;
+    const int y = hill[x] + 8 + static_cast<int>(seed >> 8) % std::max(1, 632 - hill[x]);
+    for (int k = 0; k < 9 && y - k >= hill[x]; ++k)
+      put(pic, std::min(639, x + k / 4), y - k, pixel_of(scaled(f.ground, (0.6f + 0.08f * k) * light(x, y))));
+  }
+  // The sun sits off to one side, brighter toward the light.
   for (int y = 50; y < 170; ++y)
-    for (int x = 440; x < 560; ++x)
-      if ((x - 500) * (x - 500) + (y - 110) * (y - 110) < 60 * 60) put(pic, x, y, sun);
+    for (int x = 440; x < 560; ++x) {
+      const int dx = x - 500, dy = y - 110;
+      if (dx * dx + dy * dy < 60 * 60)
+        put(pic, x, y, pixel_of(mix(Colour{1.0f, 0.97f, 0.65f, 1}, Colour{1.0f, 0.8f, 0.3f, 1}, (dx + dy + 85) / 170.0f)));
+    }
   // The mask spans the eyes with room to spare; its chin narrows.
   const int lx = 320 + f.left, rx = 320 + f.right, ey = 316 + f.dy, mid = (lx + rx) / 2;
   const int half_w = (rx - lx) / 2 + 60;
   Picture mask(640, 640);
-  masonry(mask, std::max(0, mid - half_w), std::max(0, ey - 110), 2 * half_w, 310, Colour{0.72f, 0.6f, 0.42f, 1}, 64, 32);
+  masonry(mask, std::max(0, mid - half_w), std::max(0, ey - 110), 2 * half_w, 310, Colour{0.72f, 0.6f, 0.42f, 1}, 64, 32,
+          light);
   for (int y = std::max(0, ey - 110); y < std::min(640, ey + 200); ++y)
     for (int x = std::max(0, mid - half_w); x < std::min(640, mid + half_w); ++x)
       if (y - ey < 200 - std::abs(x - mid) / 3)
@@ -198,52 +234,6 @@ Picture puzzle_picture(int ordinal) {
       for (int x = eye_x - 32; x <= eye_x + 32; ++x)
         if (x >= 0 && x < 640 && y >= 0 && y < 640 && (x - eye_x) * (x - eye_x) + 4 * (y - ey) * (y - ey) < 32 * 32)
           put(pic, x, y, socket);
-  // The marks of each tile.
-  const Pixel mark = pixel_of(Colour{1.0f, 0.97f, 0.85f, 1});
-  const int notch = tile / 4;
-  for (int ty = 0; ty < 640; ty += tile)
-    for (int tx = 0; tx < 640; tx += tile) {
-      for (int y = ty; y < ty + 4; ++y)
-        for (int x = tx; x < tx + tile; ++x) {
-          uint8_t* p = &pic.rgba[(static_cast<size_t>(y) * 640 + x) * 4];
-          for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::max(13, p[c] * 55 / 100));
-        }
-      fill(pic, tx + 4, ty + 4, notch, notch, mark);
-    }
-  return pic;
-}
-
-// Each artifact a solid shape in its own colour, with a dark rim, on a
-// clear ground, so the reveal's sparkles find its outline.
-Picture artifact_picture(int n) {
-  const int size = n == 21 ? 180 : 120;
-  const float c = size * 0.5f, r = size * 0.42f;
-  Picture pic(size, size);
-  const Colour base = palette((n - 1) % 9 + 1);
-  const Pixel rim = pixel_of(scaled(base, 0.4f));
-  for (int y = 0; y < size; ++y) {
-    const float t = y / static_cast<float>(size);
-    Colour body = mix(scaled(base, 1.15f), scaled(base, 0.6f), t);
-    body.r = std::clamp(body.r, 0.05f, 1.0f), body.g = std::clamp(body.g, 0.05f, 1.0f);
-    body.b = std::clamp(body.b, 0.05f, 1.0f);
-    const Pixel face = pixel_of(body);
-    for (int x = 0; x < size; ++x) {
-      const float dx = std::fabs(x + 0.5f - c), dy = y + 0.5f - c;
-      float d = 0;  // below 0 inside, in pixels
-      switch (n % 4) {
-        case 0: d = std::sqrt(dx * dx + dy * dy) - r; break;
-        case 1: d = (dx + std::fabs(dy) - r) * 0.7071f; break;
-        case 2: d = std::max(dx - r * 0.6f, std::fabs(dy) - r); break;
-        default: {
-          const float ty = dy + r * 0.35f;
-          d = std::min(std::sqrt(dx * dx + ty * ty) - r * 0.55f, std::max(dx - r * 0.8f, std::fabs(dy - r * 0.3f) - r * 0.5f));
-          break;
-        }
-      }
-      if (d < -4.0f) put(pic, x, y, face);
-      else if (d < 0.0f) put(pic, x, y, rim);
-    }
-  }
   return pic;
 }
 
@@ -268,7 +258,7 @@ bool write_minigames(const fs::path& data) {
   for (int ordinal = 1; ordinal <= 7; ++ordinal)
     if (!write_png(dir / "puzzle" / std::to_string(ordinal) / "puzzle.png", puzzle_picture(ordinal))) return false;
   for (int n = 1; n <= 21; ++n)
-    if (!write_png(data / "artifacts" / numbered("a", n), artifact_picture(n))) return false;
+    if (!write_png(data / "artifacts" / numbered("a", n), revealed_artifact(n))) return false;
   return true;
 }
 

@@ -14,6 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 const float kPi = 3.14159265f;
 
+constexpr int kRowLineWidth = 526;
+// Map level buttons: the disc's radius (every fifth level's is larger) and
+// how far its middle stands above the button's centre.
+constexpr int kLevelDisc = 36, kLevelRise = 8;
+// The options slider knob's travel, and the fill's handle.
+constexpr int kKnobTravel = 350, kTrackMargin = 20, kFillHandleX = 25;
+
 Colour shade_of(const Colour& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 // A filled shape with an antialiased edge and an optional border.
@@ -39,12 +46,13 @@ Shader glow(float cx, float cy, float r, Colour c, float core) {
 Picture button_face(int w, int h, Colour base, float radius) {
   Picture pic(w, h);
   const float hw = w * 0.5f - 1.0f, hh = h * 0.5f - 1.0f;
+  const float rim = h < 24 ? 2.0f : 3.0f;  // a thin button keeps room for its label
   paint(pic, [=](float x, float y) {
     float d = sd_box(x, y, w * 0.5f, h * 0.5f, hw, hh, radius);
     float t = y / static_cast<float>(h);
     Colour c = mix(shade_of(base, 1.25f), shade_of(base, 0.7f), t);
-    if (d > -3.0f) c = shade_of(base, 0.35f);
-    else if (y < h * 0.22f && d < -5.0f) c = mix(c, Colour{1, 1, 1, 1}, 0.25f);
+    if (d > -rim) c = shade_of(base, 0.35f);
+    else if (y < h * 0.22f && d < -rim - 2.0f) c = mix(c, Colour{1, 1, 1, 1}, 0.25f);
     c.r = std::min(c.r, 1.0f), c.g = std::min(c.g, 1.0f), c.b = std::min(c.b, 1.0f);
     return with_alpha(c, cover(d));
   });
@@ -64,6 +72,31 @@ Picture round_button(int size, Colour base) {
   return pic;
 }
 
+// A map level button: a light disc the level number is written on, in the
+// upper part of the picture. The number stands on a line 1 below the
+// button's centre, so the disc's middle is kLevelRise above it; the stars
+// hang below the disc. Every fifth level's disc wears a ring of studs.
+Picture level_button(int radius, Colour base, bool studs) {
+  const int w = 2 * radius + 8, h = 2 * (radius + kLevelRise) + 4;
+  Picture pic(w, h);
+  const float c = w * 0.5f, cy = h * 0.5f - kLevelRise, r = static_cast<float>(radius);
+  paint(pic, [=](float x, float y) {
+    const float d = sd_circle(x, y, c, cy, r);
+    Colour col = mix(shade_of(base, 1.15f), shade_of(base, 0.8f), (y - cy + r) / (2 * r));
+    col.r = std::min(col.r, 1.0f), col.g = std::min(col.g, 1.0f), col.b = std::min(col.b, 1.0f);
+    if (d > -3.5f) col = shade_of(base, 0.35f);
+    if (studs && d < -5.0f && d > -9.0f) {
+      const float a = std::atan2(y - cy, x - c);
+      const float step = 2 * kPi / 16;
+      const float near = std::round(a / step) * step;
+      const float sx = c + (r - 7) * std::cos(near), sy = cy + (r - 7) * std::sin(near);
+      if (std::hypot(x - sx, y - sy) < 2.2f) col = shade_of(base, 0.55f);
+    }
+    return with_alpha(col, cover(d));
+  });
+  return pic;
+}
+
 // The small pictures of the dialogs: mouse probes, rows, slider, check box,
 // portraits and the selection bar.
 bool write_ui_parts(const fs::path& data, Colour gold, Colour brown) {
@@ -73,17 +106,32 @@ bool write_ui_parts(const fs::path& data, Colour gold, Colour brown) {
   if (!write_png(data / "ui" / "coll.png", probe)) return false;
   if (!write_png(data / "ui" / "coll2.png", probe)) return false;
 
-  Picture line(420, 6);
-  paint(line, solid([](float x, float y) { return sd_box(x, y, 210, 3, 206, 1.5f, 1.5f); }, brown));
+  // The row lines run under the widest rows: the player list's names from
+  // 250 left of the centre to its scores ending 245 right of it.
+  Picture line(kRowLineWidth, 6);
+  paint(line, solid([](float x, float y) {
+          return sd_box(x, y, kRowLineWidth * 0.5f, 3, kRowLineWidth * 0.5f - 4, 1.5f, 1.5f);
+        }, brown));
   if (!write_png(data / "ui" / "line.png", line)) return false;
 
-  Picture track(300, 30);
-  paint(track, solid([](float x, float y) { return sd_box(x, y, 150, 15, 144, 8, 8); },
-                     Colour{0.45f, 0.32f, 0.18f, 1}, brown, 2.0f));
+  // The slider: drawn centred 55 right of the dialog's centre, its groove
+  // runs the knob's travel, from 120 left to 230 right of the centre, with
+  // room for the knob's half width past either end.
+  const float groove_left = kTrackMargin, groove_right = kTrackMargin + kKnobTravel;
+  Picture track(kKnobTravel + 2 * kTrackMargin, 30);
+  paint(track, solid([=](float x, float y) {
+          return sd_box(x, y, (groove_left + groove_right) * 0.5f, 15, kKnobTravel * 0.5f + 12, 8, 8);
+        }, Colour{0.45f, 0.32f, 0.18f, 1}, brown, 2.0f));
   if (!write_png(data / "ui" / "optionstrack.png", track)) return false;
-  // The fill hangs from its handle (25, 43).
-  Picture fill(300, 86);
-  paint(fill, solid([](float x, float y) { return sd_box(x, y, 150, 43, 125, 6, 6); }, gold));
+  // The fill hangs from its handle (25, 43) one pixel left of the groove's
+  // start and is stretched by volume / 350: its band is 350 long, so it
+  // ends under the knob's centre at every volume.
+  Picture fill(kFillHandleX + kKnobTravel + 1, 86);
+  paint(fill, [](float x, float y) {
+    if (x < kFillHandleX || std::fabs(y - 43) > 5.5f) return Colour{0, 0, 0, 0};
+    return with_alpha(mix(Colour{1, 0.85f, 0.45f, 1}, Colour{0.8f, 0.55f, 0.15f, 1}, (y - 37.5f) / 11.0f),
+                      cover(std::fabs(y - 43) - 5));
+  });
   if (!write_png(data / "ui" / "optionstrackfill.png", fill)) return false;
 
   Picture box(44, 44);
@@ -95,15 +143,30 @@ bool write_ui_parts(const fs::path& data, Colour gold, Colour brown) {
   paint(tick, solid([&](float x, float y) { return sd_polygon(x, y, mark); }, Colour{0.2f, 0.5f, 0.15f, 1}));
   if (!write_png(data / "ui" / "h.png", tick)) return false;
 
+  // The two speakers as framed portraits: an oval frame round a head and
+  // shoulders, whole wherever the picture stands (beside a dialog, over the
+  // story's scenery).
   for (int i = 1; i <= 2; ++i) {
     Picture face(200, 260);
     const Colour skin{0.93f, 0.78f, 0.62f, 1};
     const Colour coat = i == 1 ? Colour{0.3f, 0.45f, 0.25f, 1} : Colour{0.55f, 0.25f, 0.3f, 1};
-    paint(face, solid([](float x, float y) { return sd_box(x, y, 100, 220, 80, 50, 30); }, coat, brown, 3.0f));
-    paint(face, solid([](float x, float y) { return sd_circle(x, y, 100, 110, 62); }, skin, brown, 3.0f));
-    paint(face, solid([](float x, float y) {
-            return std::min(sd_circle(x, y, 78, 100, 8), sd_circle(x, y, 122, 100, 8));
-          }, brown));
+    const Colour hair = i == 1 ? Colour{0.25f, 0.2f, 0.15f, 1} : Colour{0.55f, 0.35f, 0.15f, 1};
+    const Colour back = i == 1 ? Colour{0.75f, 0.85f, 0.9f, 1} : Colour{0.9f, 0.82f, 0.68f, 1};
+    paint(face, [=](float x, float y) {
+      const float frame = std::hypot((x - 100) / 97.0f, (y - 130) / 127.0f) - 1.0f;
+      const float d = frame * 110.0f;  // about pixels at the rim
+      if (d > -9.0f) return with_alpha(d > -3.0f ? brown : gold, cover(d));
+      Colour c = mix(back, shade_of(back, 0.8f), y / 260.0f);
+      const float body = sd_box(x, y, 100, 236, 74, 62, 34);
+      const float head = sd_circle(x, y, 100, 116, 50);
+      const float hat = std::min(sd_box(x, y, 100, 70, 46, 16, 12), sd_circle(x, y, 100, 84, 44) + (y > 84 ? 100.0f : 0.0f));
+      if (body < 0) c = body > -3 ? brown : coat;
+      if (head < 0) c = head > -3 ? brown : skin;
+      if (hat < 0 && head > -44 + (y - 66) * 0.9f) c = hat > -3 ? brown : hair;
+      if (std::min(sd_circle(x, y, 80, 114, 6), sd_circle(x, y, 120, 114, 6)) < 0) c = brown;
+      if (sd_segment(x, y, 88, 140, 112, 140, 2.0f) < 0) c = brown;
+      return with_alpha(c, 1.0f);
+    });
     if (!write_png(data / "ui" / ("char" + std::to_string(i) + ".png"), face)) return false;
   }
 
@@ -112,9 +175,12 @@ bool write_ui_parts(const fs::path& data, Colour gold, Colour brown) {
                     Colour{0.62f, 0.7f, 0.5f, 1}, brown, 2.0f));
   if (!write_png(data / "ui" / "puzzlehelptile.png", tile)) return false;
 
-  Picture bar(420, 44);
-  paint(bar, solid([](float x, float y) { return sd_box(x, y, 210, 22, 206, 18, 12); },
-                   with_alpha(gold, 0.6f)));
+  // The selection bar fills a row between its lines, 40 apart, as wide
+  // as the row lines.
+  Picture bar(kRowLineWidth, 36);
+  paint(bar, solid([](float x, float y) {
+          return sd_box(x, y, kRowLineWidth * 0.5f, 18, kRowLineWidth * 0.5f - 2, 16, 12);
+        }, with_alpha(gold, 0.6f)));
   return write_png(data / "ui" / "bar.png", bar);
 }
 
@@ -142,7 +208,10 @@ bool write_ui(const fs::path& data) {
   if (!write_png(data / "ui" / "popup.png", popup)) return false;
 
   // Buttons, sized for the layouts that place them (popup rows 180 to 220
-  // apart, main menu buttons 80 apart, map buttons 60 apart).
+  // apart, main menu buttons 80 apart, map buttons 60 apart and clear of
+  // the page arrows on the 1024 layout). The change-player button hangs
+  // 20 below the greeting's middle and keeps clear of its line, 8 below,
+  // with the line's commas and tails.
   struct Face {
     fs::path file;
     int w, h;
@@ -151,12 +220,12 @@ bool write_ui(const fs::path& data) {
   const Face faces[] = {
       {data / "ui" / "button3.png", 170, 52, Colour{0.55f, 0.36f, 0.16f, 1}},
       {data / "ui" / "button5.png", 36, 48, Colour{0.75f, 0.7f, 0.6f, 1}},
-      {data / "ui" / "blackbutton1.png", 300, 70, Colour{0.2f, 0.32f, 0.2f, 1}},
-      {data / "ui" / "blackbutton2.png", 300, 70, Colour{0.2f, 0.25f, 0.38f, 1}},
-      {data / "ui" / "blackbutton3.png", 300, 70, Colour{0.35f, 0.28f, 0.2f, 1}},
-      {data / "ui" / "blackbutton4.png", 300, 70, Colour{0.38f, 0.18f, 0.16f, 1}},
-      {data / "ui" / "button10.png", 220, 54, Colour{0.3f, 0.48f, 0.22f, 1}},
-      {data / "ui" / "button11.png", 160, 36, Colour{0.3f, 0.4f, 0.58f, 1}},
+      {data / "ui" / "blackbutton1.png", 300, 64, Colour{0.2f, 0.32f, 0.2f, 1}},
+      {data / "ui" / "blackbutton2.png", 300, 64, Colour{0.2f, 0.25f, 0.38f, 1}},
+      {data / "ui" / "blackbutton3.png", 300, 64, Colour{0.35f, 0.28f, 0.2f, 1}},
+      {data / "ui" / "blackbutton4.png", 300, 64, Colour{0.38f, 0.18f, 0.16f, 1}},
+      {data / "ui" / "button10.png", 200, 54, Colour{0.3f, 0.48f, 0.22f, 1}},
+      {data / "ui" / "button11.png", 150, 16, Colour{0.3f, 0.4f, 0.58f, 1}},
       {data / "ui" / "button6.png", 150, 50, Colour{0.72f, 0.5f, 0.16f, 1}},
   };
   for (const Face& f : faces)
@@ -176,11 +245,9 @@ bool write_ui(const fs::path& data) {
     if (!write_png(data / "map" / (side == 0 ? "arrowright.png" : "arrowleft.png"), pic)) return false;
   }
   if (!write_png(data / "map" / "nav.png", round_button(48, Colour{0.62f, 0.5f, 0.3f, 1}))) return false;
-  if (!write_png(data / "map" / "level1.png", round_button(60, Colour{0.45f, 0.55f, 0.65f, 1}))) return false;
-  Picture level2 = round_button(72, gold);
-  const std::vector<float> star = star_points(36, 37, 20, 9, 5, 0);
-  paint(level2, solid([&](float x, float y) { return sd_polygon(x, y, star); }, Colour{1, 0.97f, 0.8f, 1}));
-  if (!write_png(data / "map" / "level2.png", level2)) return false;
+  if (!write_png(data / "map" / "level1.png", level_button(kLevelDisc, Colour{0.72f, 0.8f, 0.88f, 1}, false)) ||
+      !write_png(data / "map" / "level2.png", level_button(kLevelDisc + 4, gold, true)))
+    return false;
   return write_ui_parts(data, gold, brown);
 }
 

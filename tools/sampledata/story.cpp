@@ -80,16 +80,21 @@ Scene sanctum() {
   return s;
 }
 
-// The panel the lines are written on: 520 wide text from 255 left of the
-// centre, up to five lines from 70 above it; resting 90 above the bottom
-// edge it stays on the screen.
+// The panel the lines are written on, resting 90 above the bottom edge:
+// the lines are written from 255 left of its centre, 520 wide, their rows
+// 30 apart from 70 above the centre. The board holds two rows (the story
+// lines are written to fit them), with the speaker's marker on its top
+// edge; the picture is clear below it.
+constexpr int kPanelW = 640, kPanelH = 192;
+constexpr float kBoardTop = kPanelH / 2 - 94, kBoardBottom = kPanelH / 2 - 16;
+
 Picture dialog_panel() {
-  const int w = 640, h = 176;
-  Picture pic(w, h);
+  Picture pic(kPanelW, kPanelH);
   const Colour paper{0.96f, 0.9f, 0.74f, 1}, rim{0.35f, 0.2f, 0.08f, 1};
+  const float mid = (kBoardTop + kBoardBottom) * 0.5f;
   paint(pic, [=](float x, float y) {
-    const float d = sd_box(x, y, w * 0.5f, h * 0.5f, w * 0.5f - 2, h * 0.5f - 2, 28);
-    Colour c = mix(paper, Colour{0.86f, 0.76f, 0.55f, 1}, std::hypot(x - w * 0.5f, y - h * 0.5f) / 380.0f);
+    const float d = sd_box(x, y, kPanelW * 0.5f, mid, kPanelW * 0.5f - 2, (kBoardBottom - kBoardTop) * 0.5f - 1, 24);
+    Colour c = mix(paper, Colour{0.86f, 0.76f, 0.55f, 1}, std::hypot(x - kPanelW * 0.5f, (y - mid) * 2) / 420.0f);
     if (d > -6.0f) c = rim;
     return with_alpha(c, cover(d));
   });
@@ -97,13 +102,18 @@ Picture dialog_panel() {
 }
 
 // The tail of the speech panel, pointing up and to the left (mirrored for
-// the right-hand speaker).
+// the right-hand speaker). Drawn 125 above the panel's centre, its foot
+// reaches over the panel's top rim, so the tail grows out of the board.
 Picture speaker_marker() {
   Picture pic(64, 72);
-  const std::vector<float> tail = {6, 4, 60, 68, 30, 68};
+  const std::vector<float> tail = {2, 2, 62, 72, 26, 72};
+  // The board's paper as it is near its top edge.
+  const Colour paper = mix(Colour{0.96f, 0.9f, 0.74f, 1}, Colour{0.86f, 0.76f, 0.55f, 1}, 0.25f);
+  const Colour rim{0.35f, 0.2f, 0.08f, 1};
   paint(pic, [&](float x, float y) {
     const float d = sd_polygon(x, y, tail);
-    const Colour c = d > -3.0f ? Colour{0.35f, 0.2f, 0.08f, 1} : Colour{0.96f, 0.9f, 0.74f, 1};
+    const float foot = 72 - y;  // the open side
+    const Colour c = d > -4.0f && foot > 9.0f ? rim : paper;
     return with_alpha(c, cover(d));
   });
   return pic;

@@ -1,6 +1,8 @@
 // The artifact tent's pictures: the view out of the entrance, the tent
 // itself (1366 x 1024, clear where the entrance lets the view through), the
-// hat on its peg and the 21 artifacts as they stand in the tent.
+// hat on its peg and the 21 artifacts as they stand in the tent, each on a
+// stand of its own; and the same artifacts, larger and alone, as the
+// minigames reveal them.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sampledata/artifacts.h"
 #include "tools/sampledata/picture.h"
 #include "tools/sampledata/writers.h"
 
@@ -19,8 +22,9 @@ namespace fs = std::filesystem;
 
 constexpr int kSceneW = 1366, kSceneH = 1024;
 // The entrance, in scene units: an arch over the view, which is drawn
-// centred near (350, 530).
-constexpr float kDoorX0 = 110, kDoorX1 = 590, kDoorTop = 250, kDoorBottom = 900;
+// centred near (350, 530), in the one stretch of the wall where no artifact
+// stands, and over the butterflies' way out (from about 450 across).
+constexpr float kDoorX0 = 265, kDoorX1 = 475, kDoorTop = 330, kDoorBottom = 900;
 
 uint8_t byte_of(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -58,14 +62,14 @@ float door_distance(float x, float y) {
   return std::max({kDoorX0 - x, x - kDoorX1, y - kDoorBottom});
 }
 
-// The tent: canvas walls with seams and poles, a rug on the floor, shelves
-// along the back wall, and the entrance left clear.
+// The tent: canvas walls with seams and poles, a rug on the floor, and the
+// entrance left clear. The artifacts bring their stands with them: the
+// story's chapter 5 draws them lower on the 1366 layout than the tent does.
 Picture tent() {
   Picture pic(kSceneW, kSceneH);
   const Colour canvas{0.82f, 0.7f, 0.5f, 1}, canvas_dark{0.55f, 0.42f, 0.28f, 1};
   const Colour pole{0.42f, 0.28f, 0.15f, 1}, rug{0.6f, 0.2f, 0.15f, 1}, rug_edge{0.85f, 0.65f, 0.2f, 1};
-  const Colour shelf{0.5f, 0.33f, 0.18f, 1}, rim{0.3f, 0.2f, 0.1f, 1};
-  constexpr float kShelves[3] = {470, 600, 790};  // the heights the artifacts stand at
+  const Colour rim{0.3f, 0.2f, 0.1f, 1};
   for (int y = 0; y < kSceneH; ++y)
     for (int x = 0; x < kSceneW; ++x) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -81,8 +85,6 @@ Picture tent() {
         const bool edge = fy < 912 || std::fmod(fx, 90.0f) < 4;
         c = edge ? rug_edge : mix(rug, canvas_dark, (fy - 900) / 400.0f);
       }
-      for (float s : kShelves)
-        if (fx > 640 && fy > s && fy < s + 14) c = fy < s + 3 ? rim : shelf;
       if (d < 0) c = rim;  // the entrance's hem
       set(pic, x, y, c);
     }
@@ -146,21 +148,73 @@ float artifact_distance(int shape, float x, float y, float r) {
   }
 }
 
-Picture artifact(int i) {
+// Artifacts 1, 8 and 10 stand on the rug (their places lie low in the
+// scene); the others against the canvas.
+bool stands_on_floor(int i) { return i == 1 || i == 8 || i == 10; }
+
+// Artifact i's figure, its middle at (cx, cy) in a picture, size across.
+void paint_artifact(Picture& pic, int i, float cx, float cy, float size) {
   const Artifact& a = kArtifacts[i];
-  Picture pic(a.size, a.size);
-  const float r = static_cast<float>(a.size) * 0.46f, c = static_cast<float>(a.size) * 0.5f;
+  const float r = size * 0.46f;
   paint(pic, [&](float x, float y) {
-    const float lx = x - c, ly = y - c;
+    const float lx = x - cx, ly = y - cy;
     const float d = artifact_distance(a.shape, lx, ly, r);
     // Lit from the top left, with a dark rim and a few carved lines.
     Colour col = shade_of(a.colour, std::clamp(1.2f - (lx + ly) / (3 * r), 0.6f, 1.3f));
-    if (d > -2.5f) col = shade_of(a.colour, 0.4f);
-    else if (std::fmod(std::fabs(ly + static_cast<float>(i) * 3), r * 0.45f) < 1.5f) col = shade_of(a.colour, 0.7f);
+    if (d > -2.5f * size / 80) col = shade_of(a.colour, 0.4f);
+    else if (std::fmod(std::fabs(ly + static_cast<float>(i) * 3 * size / 80), r * 0.45f) < 1.5f * size / 80)
+      col = shade_of(a.colour, 0.7f);
     return with_alpha(col, cover(d));
   });
+}
+
+// The artifact as it stands in the tent: on a small plinth when it stands
+// on the floor, else on a plank with a bracket under it, against the wall.
+Picture artifact(int i) {
+  const Artifact& a = kArtifacts[i];
+  const int w = a.size + 24, h = a.size + 24;
+  Picture pic(w, h);
+  const float object_bottom = 2 + a.size * 0.96f;
+  const Colour wood{0.5f, 0.33f, 0.18f, 1}, dark{0.3f, 0.2f, 0.1f, 1};
+  if (stands_on_floor(i)) {
+    paint(pic, [&](float x, float y) {
+      const float d = sd_box(x, y, w * 0.5f, object_bottom + 9, a.size * 0.4f, 8, 2);
+      return with_alpha(d > -2 ? dark : mix(Colour{0.62f, 0.58f, 0.5f, 1}, Colour{0.45f, 0.42f, 0.36f, 1}, (y - object_bottom) / 18), cover(d));
+    });
+  } else {
+    paint(pic, [&](float x, float y) {
+      const float plank = sd_box(x, y, w * 0.5f, object_bottom + 3, w * 0.5f - 1, 4, 1.5f);
+      const float bracket = sd_polygon(x, y, {w * 0.5f - 9, object_bottom + 6, w * 0.5f + 9, object_bottom + 6,
+                                             w * 0.5f, static_cast<float>(h - 1)});
+      const float d = std::min(plank, bracket);
+      return with_alpha(d > -1.5f ? dark : wood, cover(d));
+    });
+  }
+  paint_artifact(pic, i, w * 0.5f, 2 + a.size * 0.5f, static_cast<float>(a.size));
   return pic;
 }
+
+}  // namespace
+
+Picture revealed_artifact(int i) {
+  // Drawn large on a canvas with room to spare, then cut to the figure with
+  // a clear margin, so the picture is the figure's own shape.
+  const int size = i == 21 ? 170 : 120, canvas = size + 20;
+  Picture big(canvas, canvas);
+  paint_artifact(big, i, canvas * 0.5f, canvas * 0.5f, static_cast<float>(size));
+  int x0 = canvas, y0 = canvas, x1 = -1, y1 = -1;
+  for (int y = 0; y < canvas; ++y)
+    for (int x = 0; x < canvas; ++x)
+      if (big.alpha_at(x, y) > 0) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  constexpr int kMargin = 4;
+  Picture pic(x1 - x0 + 1 + 2 * kMargin, y1 - y0 + 1 + 2 * kMargin);
+  for (int y = y0; y <= y1; ++y)
+    std::copy_n(&big.rgba[(static_cast<size_t>(y) * canvas + x0) * 4], static_cast<size_t>(x1 - x0 + 1) * 4,
+                &pic.rgba[(static_cast<size_t>(y - y0 + kMargin) * pic.width + kMargin) * 4]);
+  return pic;
+}
+
+namespace {
 
 }  // namespace
 

@@ -24,7 +24,7 @@ const std::vector<Section> kMenuTexts = {
     {6, {"Delete player", "Do you really want to delete this player? All of its progress will be lost.",
          "Delete", "Back"}},
     {7, {"Options", "Music", "Effects", "Volume", "Display", "Screen", "Background", "Cursor", "Full",
-         "1024x768", "Window", "Game", "System", "Layered", "OK"}},
+         "1024", "Window", "Game", "System", "Layered", "OK"}},
     {8, {"Change player", "Welcome,", "new player"}},
     {10, {"Game paused", "Click to continue playing."}},
     {11, {"Loading..."}},

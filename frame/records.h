@@ -1,5 +1,9 @@
-// Program body: start-up, the frame loop and the per-frame dispatcher.
+// The shared records of the program, which every folder reads: the quit,
+// suspend and pause state, the frame clock, the polled input and the sound
+// bank (written by the settings reader too, which starts the music at the set
+// volume).
 #pragma once
+#include "platform/audio.h"
 #include "platform/timer.h"
 
 struct AppStateRecord {
@@ -34,21 +38,11 @@ struct InputStateRecord {
 };
 extern InputStateRecord InputState;
 
-void root();
-void loadall();
-void instmain();
-void loadmaingraphics();
-void get_input();
-void doall();
-void stattime();
-
-// The start-up sequence of root (steps 1 to 9) and one pass of its frame loop,
-// apart so that a headless run can drive frames itself. startup returns false
-// when the process should end instead of running frames (a second copy never
-// gets that far: check_single_instance ends it).
-bool startup();
-void run_frame();
-
-// Window pixels to layout units: the per-axis factors of the current display
-// (32-bit floats, applied in double precision and truncated by get_input).
-void mouse_factors(float& fx, float& fy);
+struct SoundBankRecord {
+  TSound sounds[71];
+  int played[71] = {};
+  TChannel music_channel;
+  TSound music_sound;
+  int music_current_volume = 0;
+};
+extern SoundBankRecord SoundBank;

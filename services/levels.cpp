@@ -1,9 +1,9 @@
-#include "gameplay/levels.h"
+#include "services/levels.h"
 
-#include "frame/body.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "gameplay/session.h"
 #include "platform/timer.h"
 #include "services/profiles.h"
 
@@ -11,11 +11,8 @@ LevelCatalogueRecord LevelCatalogue;
 
 namespace {
 
-constexpr int STAGES = 7;
-constexpr int STAGE_LEVELS = 15;
-
 // First and second time limit in seconds, by stage and position in the stage.
-constexpr int kStageTimes[STAGES][STAGE_LEVELS][2] = {
+constexpr int kStageTimes[LEVEL_STAGES][STAGE_LEVELS][2] = {
     {{25, 35}, {30, 50}, {30, 45}, {40, 60}, {30, 45}, {55, 70}, {20, 40}, {45, 60},
      {45, 60}, {60, 80}, {70, 90}, {30, 40}, {50, 70}, {90, 120}, {70, 100}},
     {{70, 90}, {80, 110}, {110, 140}, {60, 90}, {60, 90}, {70, 100}, {50, 70}, {80, 110},
@@ -34,7 +31,7 @@ constexpr int kStageTimes[STAGES][STAGE_LEVELS][2] = {
 
 // Levels that open a stage show its story chapter first.
 int chapter_before(int level) {
-  if (level < 1 || level > STAGES * STAGE_LEVELS) return 0;
+  if (level < 1 || level > MAP_LEVELS) return 0;
   if ((level - 1) % STAGE_LEVELS != 0) return 0;
   return (level - 1) / STAGE_LEVELS + 1;
 }
@@ -61,7 +58,7 @@ void init_levels() {
     LevelCatalogue.level_times[level][1] = 90;
     LevelCatalogue.level_times[level][2] = 120;
   }
-  for (int stage = 0; stage < STAGES; stage++) {
+  for (int stage = 0; stage < LEVEL_STAGES; stage++) {
     for (int pos = 0; pos < STAGE_LEVELS; pos++) {
       int level = stage * STAGE_LEVELS + pos + 1;
       LevelCatalogue.level_times[level][1] = kStageTimes[stage][pos][0];
@@ -108,5 +105,5 @@ void count_level_time() {
   FrameClock.level_timer_last_tick = ticks;
   if (GameSession.won_counter != 0 || GameSession.lost_counter != 0) return;
   int slot = current_slot();
-  if (slot > 0) PlayerProfile.level_seconds[slot] += 1;
+  if (slot > 0) add_to_count(PlayerProfile.level_seconds[slot], 1);
 }

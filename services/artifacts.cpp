@@ -1,4 +1,4 @@
-#include "gameplay/artifacts.h"
+#include "services/artifacts.h"
 
 #include "platform/text.h"
 #include "services/images.h"

@@ -2,6 +2,10 @@
 #pragma once
 
 constexpr int LEVEL_COUNT = 200;      // levels 1..200, of which the map offers 1..105
+// Seven stages of fifteen levels: the levels the map offers.
+constexpr int LEVEL_STAGES = 7;
+constexpr int STAGE_LEVELS = 15;
+constexpr int MAP_LEVELS = LEVEL_STAGES * STAGE_LEVELS;
 constexpr int LEVEL_KIND_SLOTS = 300; // the kind table runs to 300, the rest holds 0
 
 struct LevelKindValues {

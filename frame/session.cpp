@@ -1,3 +1,3 @@
-#include "gameplay/session.h"
+#include "frame/session.h"
 
 GameSessionRecord GameSession;

@@ -1,44 +1,19 @@
-#include "frame/popups.h"
+#include "services/popups.h"
 
-#include "frame/body.h"
 #include "frame/display.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
-#include "frontend/dialogs.h"
-#include "frontend/help.h"
-#include "frontend/options.h"
-#include "gameplay/outcome.h"
-#include "gameplay/session.h"
 #include "platform/graphics.h"
 #include "services/images.h"
-#include "services/playerdialogs.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 
 PopupStateRecord PopupState;
 
-// A handler that switches to an id further down has the new popup drawn in the
-// same frame; one that switches to an id further up has it from the next frame.
-// 101, 112 and 554 have no dialog behind them.
-PopupHandler PopupHandlers[POPUP_HANDLER_COUNT] = {
-    {298, show_game_menu},
-    {99, show_quit},
-    {107, show_play_choice},
-    {105, show_playername},
-    {106, show_deleteplayer},
-    {103, show_playerlist},
-    {111, show_ranking},
-    {101, nullptr},
-    {100, show_options},
-    {554, nullptr},
-    {432, show_new_game},
-    {112, nullptr},
-    {102, show_help},
-    {777, show_difficulty},
-    {779, show_restart_level},
-    {780, show_minigame_info},
-};
+constinit PopupHandler PopupHandlers[POPUP_HANDLER_COUNT] = {};
 
 int help_page_for_level(int level) {
   switch (level) {
@@ -60,6 +35,11 @@ void open_popup(int id) {
   if (id == POPUP_QUIT) {
     if (ScreenState.screen_id > 0 && current_slot() > 0) saveplayer(current_slot());
     savesettings(0);
+    // The window's close button may come over another dialog; a refused quit
+    // gives that one back. One closing anyway is not kept.
+    const bool shown = PopupState.level > 0 && PopupState.direction == 1;
+    if (PopupState.id != POPUP_QUIT) PopupState.replaced_id = shown ? PopupState.id : 0;
+    else if (!shown) PopupState.replaced_id = 0;
   }
   PopupState.music_slider_drag = 0;
   PopupState.sound_slider_drag = 0;
@@ -73,6 +53,17 @@ void open_popup(int id) {
   PopupState.level = 1;
   PopupState.direction = 1;
   PopupState.id = id;
+}
+
+bool restore_replaced_popup() {
+  const int id = PopupState.replaced_id;
+  PopupState.replaced_id = 0;
+  if (id == 0 || PopupState.id != POPUP_QUIT) return false;
+  PopupState.id = id;
+  PopupState.level = 16;
+  PopupState.direction = 1;
+  InputState.key_esc = 0;
+  return true;
 }
 
 void show_popup() {

@@ -17,14 +17,15 @@ struct PopupStateRecord {
   int help_anim = 0;
   int music_slider_drag = 0;
   int sound_slider_drag = 0;
+  int replaced_id = 0;  // the dialog the open quit dialog took the place of, 0 none
   Text ranking_name[17];
   int ranking_level[17] = {};
   int ranking_score[17] = {};
 };
 extern PopupStateRecord PopupState;
 
-// The popup handlers in the order show_popup tests their ids; a null handler
-// shows nothing.
+// The popup handlers in the order show_popup tests their ids, filled by the
+// program body (app/wiring.cpp); a null handler shows nothing.
 struct PopupHandler {
   int id;
   void (*handler)();
@@ -36,5 +37,8 @@ extern PopupHandler PopupHandlers[POPUP_HANDLER_COUNT];
 int help_page_for_level(int level);
 
 void open_popup(int id);
+// After the quit dialog is refused: the dialog it took the place of shows
+// again at once, as it was; false when it replaced none.
+bool restore_replaced_popup();
 void show_popup();
 void draw_popup_frame(int x, int y, float scale, const Text& title);

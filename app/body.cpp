@@ -1,4 +1,4 @@
-#include "frame/body.h"
+#include "app/body.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/popups.h"
+#include "frame/records.h"
 #include "frame/screens.h"
+#include "frame/session.h"
 #include "frame/settings.h"
 #include "frontend/map.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
-#include "gameplay/artifacts.h"
 #include "gameplay/ball/ball.h"
-#include "gameplay/levels.h"
 #include "gameplay/match3/play.h"
 #include "gameplay/puzzle/puzzle.h"
-#include "gameplay/session.h"
 #include "gameplay/stones/level.h"
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -29,17 +27,16 @@
 #include "platform/rand.h"
 #include "platform/system.h"
 #include "platform/worker.h"
+#include "services/artifacts.h"
 #include "services/effects.h"
 #include "services/fonts.h"
 #include "services/images.h"
+#include "services/levels.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
-
-AppStateRecord AppState;
-FrameClockRecord FrameClock;
-InputStateRecord InputState;
 
 namespace {
 
@@ -69,16 +66,17 @@ void draw_pause_overlay() {
   const float cx = static_cast<float>(Display.center_x), cy = static_cast<float>(Display.center_y);
   SetScale(1, 1);
   draw_im(UiImages.popup_background, cx, cy);
-  drawtext(1, menu_text(10, 1), cx, cy - 40, 3, 0.5f, 0.4f, 0.2f, 0.1f);
-  drawtext_wrapped(2, menu_text(10, 2), cx, cy + 30, 350, 50, 3, 1.0f, 0.15f, 0.11f, 0.1f);
+  drawtext(FONT_BIG, menu_text(10, 1), cx, cy - 40, ALIGN_CENTRE, 0.5f, 0.4f, 0.2f, 0.1f);
+  drawtext_wrapped(FONT_SMALL, menu_text(10, 2), cx, cy + 30, 350, 50, ALIGN_CENTRE, 1.0f, 0.15f, 0.11f, 0.1f);
   if (InputState.mouse_hit_1 == 1) AppState.pause_state = -1;
 }
 
 // Start-up work that runs on worker threads while the display opens: the
 // saved state, the sound effects, and the start-up pictures, texts and
-// fonts, loader by loader on several threads. No loader touches the display or another's
-// records; what each prints is held and printed where the work used to
-// stand, loader by loader in their order, so the lines keep their order.
+// fonts, loader by loader on several threads. No loader touches the display
+// or another's records; what each prints is held and printed where the work
+// used to stand, loader by loader in their order, so the lines keep their
+// order.
 class Preload {
  public:
   void start(std::vector<void (*)()> jobs, unsigned threads = 1) {
@@ -128,8 +126,6 @@ struct PreloadGuard {
     g_pictures.finish();
   }
 };
-
-
 
 void load_cursor() {
   UiImages.cursor = LoadIm(U"data\\UI\\cursor.png");
@@ -306,12 +302,12 @@ void get_input() {
   }
 
   if (InputState.esc_delay > 0) --InputState.esc_delay;
-  if (KeyDown(27)) InputState.key_esc = 1;
+  if (KeyDown(KEY_ESC)) InputState.key_esc = 1;
   if (InputState.key_esc == 1 && InputState.esc_delay == 0) InputState.esc_delay = 30;
-  if (KeyDown(115)) InputState.key_f4 = 1;
-  if (KeyDown(114)) InputState.key_f3 = 1;
-  if (KeyDown(113)) InputState.key_f2 = 1;
-  if (KeyDown(118)) InputState.key_f7 = 1;
+  if (KeyDown(KEY_F4)) InputState.key_f4 = 1;
+  if (KeyDown(KEY_F3)) InputState.key_f3 = 1;
+  if (KeyDown(KEY_F2)) InputState.key_f2 = 1;
+  if (KeyDown(KEY_F7)) InputState.key_f7 = 1;
 
   // F7 held shows edited text tables at once.
   if (InputState.key_f7 == 1) reload_texts();

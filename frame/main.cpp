@@ -1,6 +1,0 @@
-#include "frame/body.h"
-
-int main() {
-  root();
-  return 0;
-}

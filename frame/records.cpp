@@ -1,0 +1,6 @@
+#include "frame/records.h"
+
+AppStateRecord AppState;
+FrameClockRecord FrameClock;
+InputStateRecord InputState;
+SoundBankRecord SoundBank;
