@@ -2,11 +2,7 @@
 
 #include <system_error>
 
-#ifndef _WIN32
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <dlfcn.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -74,19 +70,16 @@ RendererPlan PlanRenderer(const char* hint, const GraphicsDevices& devices) {
 }
 
 bool WindowManagerRuns(SDL_Window* window) {
-#ifdef _WIN32
-  (void)window;
-  return true;
-#else
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  // SDL has loaded Xlib for its X11 driver; ask that copy, load no other.
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  // Three calls of the X library, borrowed from the copy SDL has loaded.
+  void* xlib = SDL_LoadObject("libX11.so.6");
   if (!xlib) return true;
-  auto intern = reinterpret_cast<decltype(&XInternAtom)>(dlsym(xlib, "XInternAtom"));
-  auto get = reinterpret_cast<decltype(&XGetWindowProperty)>(dlsym(xlib, "XGetWindowProperty"));
-  auto release = reinterpret_cast<decltype(&XFree)>(dlsym(xlib, "XFree"));
+  auto intern = reinterpret_cast<decltype(&XInternAtom)>(SDL_LoadFunction(xlib, "XInternAtom"));
+  auto get = reinterpret_cast<decltype(&XGetWindowProperty)>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+  auto release = reinterpret_cast<decltype(&XFree)>(SDL_LoadFunction(xlib, "XFree"));
   bool runs = true;
   if (intern && get && release) {
     // A window manager names its own window on the root window (EWMH).
@@ -105,7 +98,11 @@ bool WindowManagerRuns(SDL_Window* window) {
       if (data) release(data);
     }
   }
-  dlclose(xlib);
+  SDL_UnloadObject(xlib);
   return runs;
+#else
+  // Elsewhere the window system answers full-screen requests itself.
+  (void)window;
+  return true;
 #endif
 }
