@@ -80,6 +80,20 @@ struct SharedData {
     std::error_code ec;
     const fs::path exe = ExecutablePath();
     if (!exe.empty()) folder = cached(exe);
+    if (!folder.empty() && !symlinks_work()) {
+      // Tests link their data folder to this one file by file where the system
+      // makes no symbolic links (Windows). There a file cannot be opened while
+      // another process deletes one of its links, so each process links to a
+      // copy of its own, never to the copy every process shares.
+      const fs::path own = make_temp_dir("tolvaro-sample-");
+      fs::copy(folder, own, fs::copy_options::recursive, ec);
+      if (!own.empty() && !ec) {
+        folder = own;
+        owned = true;
+      } else if (!own.empty()) {
+        fs::remove_all(own, ec);
+      }
+    }
     if (folder.empty()) {
       folder = make_temp_dir("tolvaro-sample-");
       owned = true;
@@ -93,6 +107,18 @@ struct SharedData {
   ~SharedData() {
     std::error_code ec;
     if (owned && !folder.empty()) fs::remove_all(folder, ec);
+  }
+
+  // Whether this system makes symbolic links (Windows, under Wine too, does not).
+  static bool symlinks_work() {
+    std::error_code ec;
+    const fs::path dir = make_temp_dir("tolvaro-link-");
+    if (dir.empty()) return false;
+    fs::create_directory(dir / "target", ec);
+    fs::create_directory_symlink(dir / "target", dir / "link", ec);
+    const bool works = !ec && fs::is_symlink(dir / "link", ec);
+    fs::remove_all(dir, ec);
+    return works;
   }
 
 #if HARNESS_HAS_SAMPLE_DATA
