@@ -1,5 +1,8 @@
 #include "app/body.h"
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +23,10 @@
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 #include "platform/rand.h"
 #include "platform/system.h"
+#include "platform/worker.h"
 #include "services/artifacts.h"
 #include "services/effects.h"
 #include "services/fonts.h"
@@ -34,6 +39,9 @@
 #include "services/texts.h"
 
 namespace {
+
+// Loaders at once at start-up: the fonts alone take as long as a few others.
+constexpr unsigned kPreloadThreads = 4;
 
 bool is_splash_or_loading(int screen) { return screen == SCREEN_SPLASH || screen == SCREEN_LOADING; }
 
@@ -63,50 +71,84 @@ void draw_pause_overlay() {
   if (InputState.mouse_hit_1 == 1) AppState.pause_state = -1;
 }
 
-// Start-up loading that runs on a worker thread while the display opens:
-// the sound effects, and the start-up pictures, texts and fonts. Neither
-// touches the display or the other's records; what each prints is held and
-// printed where the work used to stand, so the lines keep their order.
+// Start-up work that runs on worker threads while the display opens: the
+// saved state, the sound effects, and the start-up pictures, texts and
+// fonts, loader by loader on several threads. No loader touches the display
+// or another's records; what each prints is held and printed where the work
+// used to stand, loader by loader in their order, so the lines keep their
+// order.
 class Preload {
  public:
-  void start(void (*work)()) {
-    thread_ = std::thread([this, work] {
-      HoldPrints(&lines_);
-      work();
-      HoldPrints(nullptr);
-    });
+  void start(std::vector<void (*)()> jobs, unsigned threads = 1) {
+    jobs_ = std::move(jobs);
+    lines_.assign(jobs_.size(), {});
+    next_ = 0;
+    threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(jobs_.size()));
+    for (unsigned i = 0; i < threads; ++i)
+      workers_.push_back(WorkerThread([this] {
+        for (size_t job; (job = next_++) < jobs_.size();) {
+          // Each starts as the loaders find it in turn: centred handles on.
+          SetAutoMidHandle(1);
+          HoldPrints(&lines_[job]);
+          jobs_[job]();
+          HoldPrints(nullptr);
+        }
+      }));
   }
   // Waits for the work and prints its lines; false when it was never started.
   bool finish() {
-    if (!thread_.joinable()) return false;
-    thread_.join();
-    for (const std::string& line : lines_) Print(line.c_str());
+    if (workers_.empty()) return false;
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    for (const std::vector<std::string>& job : lines_)
+      for (const std::string& line : job) Print(line.c_str());
     lines_.clear();
     return true;
   }
   ~Preload() {
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& worker : workers_) worker.join();
   }
 
  private:
-  std::thread thread_;
-  std::vector<std::string> lines_;
+  std::vector<void (*)()> jobs_;
+  std::vector<std::vector<std::string>> lines_;
+  std::atomic<size_t> next_{0};
+  std::vector<std::thread> workers_;
 };
 
-Preload g_sounds, g_pictures;
+Preload g_saved, g_sounds, g_pictures;
 
 // Whatever ends start-up early, no worker is left running.
 struct PreloadGuard {
   ~PreloadGuard() {
+    g_saved.finish();
     g_sounds.finish();
     g_pictures.finish();
   }
 };
 
-void load_start_pictures() {
-  SetAutoMidHandle(1);
-  loadmaingraphics();
+void load_cursor() {
+  UiImages.cursor = LoadIm(U"data\\UI\\cursor.png");
+  // The picture's top-left corner marks the pointer position.
+  if (UiImages.cursor) SetImageHandle(UiImages.cursor, 0, 0);
 }
+
+// The splash pages' pictures, decoded ahead for instintro, which reads the
+// list again and says what it has to say about it.
+void decode_splash_pages() {
+  std::vector<std::string> unsaid;
+  HoldPrints(&unsaid);
+  readintrosettings();
+  HoldPrints(nullptr);
+  std::vector<Text> pictures;
+  for (int p = 1; p <= SplashPages.count; ++p) pictures.push_back(U"data\\branding\\" + SplashPages.file[p]);
+  DecodeAhead(pictures);
+}
+
+// loadmaingraphics in its order; each fills records of its own.
+void (*const kMainGraphics[])() = {load_cursor,     loadfonts,       reload_texts,          loadpuzzlestuff,
+                                    loadballstuff,   loadeffects,     loadmenustuff,         loadmapstuff,
+                                    loadmatch3stuff, loadkalderstuff, load_for_preview_kalder, loadartifacts};
 
 void cursor_step() {
   const int screen = ScreenState.screen_id;
@@ -169,17 +211,28 @@ bool startup() {
   FrameClock.frame_timer = CreateTimer(50);
   FrameClock.fps_timer = CreateTimer(1);
   FrameClock.level_timer = CreateTimer(1);
-  makepath();
-  loadall();
-  checkvideo();
+  KeepLargeBlocksApart();
+  // The sounds and pictures read neither the saved state nor the display:
+  // they load beside both (a first run writes its files meanwhile).
   PreloadGuard guard;
+  // Only before any display exists: pictures the loaders replace hold no
+  // texture that the display being opened could be using.
+  if (GraphicsWidth() == 0) {
+    std::vector<void (*)()> jobs{decode_splash_pages};
+    jobs.insert(jobs.end(), std::begin(kMainGraphics), std::end(kMainGraphics));
+    g_pictures.start(jobs, kPreloadThreads);
+  }
   // SDL starts its audio part on this thread; initsound's own OpenAudio then does nothing.
   OpenAudio();
   const bool sounds_aside = AudioAvailable() != 0;
-  if (sounds_aside) g_sounds.start(initsound);
-  // Only before any display exists: pictures the loaders replace hold no
-  // texture that the display being opened could be using.
-  if (GraphicsWidth() == 0) g_pictures.start(load_start_pictures);
+  if (sounds_aside) g_sounds.start({initsound});
+  makepath();
+  // The saved state is read (or written, on a first run) beside the video
+  // system's start, which takes a while on a real display.
+  g_saved.start({loadall});
+  StartVideo();
+  g_saved.finish();
+  checkvideo();
   instgraphic();
   if (!sounds_aside) initsound();
   g_sounds.finish();
@@ -215,29 +268,18 @@ void instmain() {
   ScreenState.fade_level = 0;
   InputState.esc_delay = 0;
   ScreenState.screen_id = SCREEN_STARTUP;
-  if (!preloaded) load_start_pictures();
+  SetAutoMidHandle(1);
+  if (!preloaded) loadmaingraphics();
   init_levels();
   // The first splash page is entered directly, without a fade-out.
   instintro(1);
+  // What start-up decoded and dropped goes back to the system.
+  DropDecodedAhead();
+  ReturnFreeMemory();
 }
 
 void loadmaingraphics() {
-  UiImages.cursor = LoadIm(U"data\\UI\\cursor.png");
-  // The picture's top-left corner marks the pointer position.
-  if (UiImages.cursor) SetImageHandle(UiImages.cursor, 0, 0);
-  loadfonts();
-  loadmenutexts();
-  loadstorytexts();
-  loadgametexts();
-  loadpuzzlestuff();
-  loadballstuff();
-  loadeffects();
-  loadmenustuff();
-  loadmapstuff();
-  loadmatch3stuff();
-  loadkalderstuff();
-  load_for_preview_kalder();
-  loadartifacts();
+  for (void (*step)() : kMainGraphics) step();
 }
 
 void get_input() {

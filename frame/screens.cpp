@@ -3,6 +3,7 @@
 #include "frame/records.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 
 ScreenStateRecord ScreenState;
 
@@ -22,6 +23,8 @@ void enter_target() {
     return;
   }
   enter_screen(ScreenState.target_screen, ScreenState.target_arg);
+  // The pictures the screen released go back to the system.
+  ReturnFreeMemory();
 }
 
 }  // namespace

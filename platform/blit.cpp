@@ -1,8 +1,10 @@
 #include "platform/blit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -177,11 +179,11 @@ void BlitRow(BlitOp op, BlitMod mod, const uint32_t* src, uint32_t* dst, int n) 
   if (done < n) BlitRowPortable(op, mod, src + done, dst + done, n - done);
 }
 
-Coverage Measure(const uint32_t* px, int w, int h, uint8_t* solid) {
+Coverage Measure(const uint32_t* px, int w, int h, int pitch, uint8_t* solid) {
   Coverage c;
   int x0 = w, y0 = h, x1 = 0, y1 = 0, run_start = 0;
   for (int y = 0; y < h; ++y) {
-    const uint32_t* row = px + static_cast<size_t>(y) * w;
+    const uint32_t* row = px + static_cast<size_t>(y) * pitch;
     if (solid) {
       uint8_t* mask = solid + static_cast<size_t>(y) * w;
       for (int x = 0; x < w; ++x) mask[x] = (row[x] >> 24) >= 128 ? 1 : 0;
@@ -221,8 +223,8 @@ void Prefetch(const uint32_t* row, int n) {
   __builtin_prefetch(row + n - 1, 1);
 }
 
-void BlitPicture(const BlitTarget& t, const uint32_t* src, int w, int h, const Coverage& cover, int x, int y, BlitOp op,
-                 BlitMod mod) {
+void BlitPicture(const BlitTarget& t, const uint32_t* src, int src_pitch, int w, int h, const Coverage& cover, int x,
+                 int y, BlitOp op, BlitMod mod) {
   // Source columns and rows to draw.
   int sx0 = 0, sy0 = 0, sx1 = w, sy1 = h;
   if (op != BlitOp::kCopy) {  // a clear pixel blends or adds nothing
@@ -241,12 +243,172 @@ void BlitPicture(const BlitTarget& t, const uint32_t* src, int w, int h, const C
   const bool bands = op == BlitOp::kBlend && mod.a == 255;
   const BlitMod colour_only{mod.r, mod.g, mod.b, 255};
   for (int sy = sy0; sy < sy1; ++sy) {
-    const uint32_t* s = src + static_cast<size_t>(sy) * w + sx0;
+    const uint32_t* s = src + static_cast<size_t>(sy) * src_pitch + sx0;
     uint32_t* d = t.pixels + static_cast<std::ptrdiff_t>(y + sy) * t.pitch + (x + sx0);
     if (sy + kAhead < sy1) Prefetch(d + kAhead * t.pitch, n);
     if (bands && sy >= cover.opaque_y0 && sy < cover.opaque_y1)
       BlitRow(BlitOp::kCopy, colour_only, s, d, n);
     else
       BlitRow(op, mod, s, d, n);
+  }
+}
+
+namespace {
+
+// The run of map entries that fall on source pixels a..b-1 (the map runs
+// one way or the other): from..to-1, empty when to <= from.
+void RunOn(const std::vector<int>& map, int a, int b, int& from, int& to) {
+  const int m = static_cast<int>(map.size());
+  from = 0;
+  while (from < m && (map[static_cast<size_t>(from)] < a || map[static_cast<size_t>(from)] >= b)) ++from;
+  to = from;
+  while (to < m && map[static_cast<size_t>(to)] >= a && map[static_cast<size_t>(to)] < b) ++to;
+}
+
+// SDL's nearest stretch of n source pixels to m: a 16.16 step from the
+// middle of the first one.
+void NearestMap(int n, int m, bool mirrored, std::vector<int>& map) {
+  map.resize(static_cast<size_t>(m));
+  const uint32_t step = n == m ? 1u << 16 : (static_cast<uint32_t>(n) << 16) / static_cast<uint32_t>(m);
+  uint32_t pos = n == m ? 0 : step / 2;
+  for (int i = 0; i < m; ++i, pos += step) map[static_cast<size_t>(mirrored ? m - 1 - i : i)] = static_cast<int>(pos >> 16);
+}
+
+// Narrows lo..hi to the steps k at which start + k * step, a 16.16
+// position, lies on one of the pixels a..b-1 (as the turn steps it).
+// inverse is 1 / step: the ends are estimated with it, then made exact.
+void StepsWithin(int start, int step, double inverse, int a, int b, int& lo, int& hi) {
+  const int64_t first = (static_cast<int64_t>(a) << 16) - start;     // k * step >= first
+  const int64_t last = (static_cast<int64_t>(b) << 16) - 1 - start;  // k * step <= last
+  if (step == 0) {
+    if (first > 0 || last < 0) hi = lo - 1;
+    return;
+  }
+  const int64_t s = step;
+  // Past the start from `from` on (true from some k up), before the end up to `to`.
+  auto past_start = [&](int64_t k) { return s > 0 ? k * s >= first : k * s <= last; };
+  auto before_end = [&](int64_t k) { return s > 0 ? k * s <= last : k * s >= first; };
+  int64_t from = static_cast<int64_t>(std::ceil(static_cast<double>(s > 0 ? first : last) * inverse));
+  int64_t to = static_cast<int64_t>(std::floor(static_cast<double>(s > 0 ? last : first) * inverse));
+  while (!past_start(from)) ++from;
+  while (past_start(from - 1)) --from;
+  while (!before_end(to)) --to;
+  while (before_end(to + 1)) ++to;
+  lo = static_cast<int>(std::max<int64_t>(lo, from));
+  hi = static_cast<int>(std::min<int64_t>(hi, to));
+}
+
+}  // namespace
+
+void BlitTurned(const BlitTarget& t, const uint32_t* src, int src_pitch, int src_w, int src_h, const Coverage& cover,
+                const TurnPlacement& p, BlitOp op, BlitMod mod) {
+  const int w = p.w, h = p.h;
+  if (w <= 0 || h <= 0 || src_w <= 0 || src_h <= 0) return;
+  // Drawing runs on the main thread only; these keep their room between draws.
+  static std::vector<int> cols, rows;
+  static std::vector<uint32_t> line;
+  // A mirror reverses the stretched picture, so it is folded into the maps.
+  NearestMap(src_w, w, p.flip_x, cols);
+  NearestMap(src_h, h, p.flip_y, rows);
+  // Only the stretched pixels from the source's seen box can change anything.
+  int u0, u1, v0, v1;
+  RunOn(cols, cover.seen_x0, cover.seen_x1, u0, u1);
+  RunOn(rows, cover.seen_y0, cover.seen_y1, v0, v1);
+  if (u1 <= u0 || v1 <= v0) return;
+  for (int& r : rows) r *= src_pitch;
+
+  // The box the turned rectangle covers, from its corner pixels' centres.
+  const double rad = p.angle * (3.14159265358979323846 / 180.0);
+  const double sn = std::sin(rad), cs = std::cos(rad);
+  const double cx = p.cx, cy = p.cy;
+  double lo_x = 1e300, hi_x = -1e300, lo_y = 1e300, hi_y = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    const double dx = ((i == 1 || i == 2) ? w - 0.5 : 0.5) - cx, dy = (i >= 2 ? h - 0.5 : 0.5) - cy;
+    const double tx = dx * cs - dy * sn + cx, ty = dx * sn + dy * cs + cy;
+    lo_x = std::min(lo_x, tx);
+    hi_x = std::max(hi_x, tx);
+    lo_y = std::min(lo_y, ty);
+    hi_y = std::max(hi_y, ty);
+  }
+  const int box_x = static_cast<int>(std::floor(lo_x)), box_y = static_cast<int>(std::floor(lo_y));
+  int box_w = static_cast<int>(std::ceil(hi_x)) - box_x, box_h = static_cast<int>(std::ceil(hi_y)) - box_y;
+  const int quarter = static_cast<int>(p.angle / 90);
+  const bool square = quarter == p.angle / 90;  // a quarter turn: the pixels are moved, not sampled
+  const int q = ((quarter % 4) + 4) % 4;
+  if (square) {
+    box_w = (q & 1) ? h : w;
+    box_h = (q & 1) ? w : h;
+  }
+  // Otherwise the way back from the target, turned the other way.
+  const int isin = static_cast<int>(-sn * 65536.0), icos = static_cast<int>(cs * 65536.0);
+  const int icx = static_cast<int>(cx * 65536.0), icy = static_cast<int>(cy * 65536.0);
+  constexpr int kHalf = 1 << 15;
+  const double inv_cos = icos ? 1.0 / icos : 0.0, inv_sin = isin ? 1.0 / isin : 0.0;
+
+  const int left = p.x + box_x, top = p.y + box_y;
+  int x0 = std::max(0, t.clip_x0 - left), x1 = std::min(box_w, t.clip_x1 - left);
+  int y0 = std::max(0, t.clip_y0 - top), y1 = std::min(box_h, t.clip_y1 - top);
+  if (square) {
+    // The moved pixels of the seen box: columns and rows of the box they go to.
+    static const int kAcross[4] = {0, 1, 0, 1};  // whether box columns run along v
+    const bool across = kAcross[q] != 0;
+    const int a0 = across ? v0 : u0, a1 = across ? v1 : u1, an = across ? h : w;  // along box columns
+    const int b0 = across ? u0 : v0, b1 = across ? u1 : v1, bn = across ? w : h;  // along box rows
+    const bool col_back = q == 1 || q == 2, row_back = q >= 2;                   // counted from the far end
+    x0 = std::max(x0, col_back ? an - a1 : a0);
+    x1 = std::min(x1, col_back ? an - a0 : a1);
+    y0 = std::max(y0, row_back ? bn - b1 : b0);
+    y1 = std::min(y1, row_back ? bn - b0 : b1);
+  }
+  if (x1 <= x0 || y1 <= y0) return;
+  line.resize(static_cast<size_t>(x1 - x0));
+  uint32_t* out = line.data();  // from column x0
+  // The target's rows lie far apart: ask for them before they are needed.
+  for (int y = y0; y < std::min(y1, y0 + kAhead); ++y)
+    Prefetch(t.pixels + static_cast<std::ptrdiff_t>(top + y) * t.pitch + left + x0, x1 - x0);
+  for (int y = y0; y < y1; ++y) {
+    if (y + kAhead < y1)
+      Prefetch(t.pixels + static_cast<std::ptrdiff_t>(top + y + kAhead) * t.pitch + left + x0, x1 - x0);
+    int first = x0, last = x1 - 1;
+    if (square) {
+      switch (q) {
+        case 0:
+          for (int x = x0; x < x1; ++x) out[x - x0] = src[rows[static_cast<size_t>(y)] + cols[static_cast<size_t>(x)]];
+          break;
+        case 1:
+          for (int x = x0; x < x1; ++x)
+            out[x - x0] = src[rows[static_cast<size_t>(h - 1 - x)] + cols[static_cast<size_t>(y)]];
+          break;
+        case 2:
+          for (int x = x0; x < x1; ++x)
+            out[x - x0] = src[rows[static_cast<size_t>(h - 1 - y)] + cols[static_cast<size_t>(w - 1 - x)]];
+          break;
+        default:
+          for (int x = x0; x < x1; ++x)
+            out[x - x0] = src[rows[static_cast<size_t>(x)] + cols[static_cast<size_t>(w - 1 - y)]];
+          break;
+      }
+    } else {
+      const double from_x = box_x + 0.5 - cx, from_y = box_y + y + 0.5 - cy;
+      const int sx = static_cast<int>((icos * from_x - isin * from_y) + icx - kHalf);
+      const int sy = static_cast<int>((isin * from_x + icos * from_y) + icy - kHalf);
+      // The columns whose steps land inside the picture, worked out rather
+      // than tried one by one.
+      int lo = x0, hi = x1 - 1;
+      StepsWithin(sx, icos, inv_cos, u0, u1, lo, hi);
+      StepsWithin(sy, isin, inv_sin, v0, v1, lo, hi);
+      if (lo > hi) continue;
+      int u = sx + lo * icos, v = sy + lo * isin;
+      for (int x = lo; x <= hi; ++x, u += icos, v += isin)
+        out[x - x0] = src[rows[static_cast<size_t>(v >> 16)] + cols[static_cast<size_t>(u >> 16)]];
+      first = lo;
+      last = hi;
+      // Whole groups of four blend quickest; the clear pixels added change nothing.
+      while ((last - first + 1) % 4 != 0 && last + 1 < x1) out[++last - x0] = 0;
+      while ((last - first + 1) % 4 != 0 && first > x0) out[--first - x0] = 0;
+    }
+    if (first < 0) continue;
+    BlitRow(op, mod, out + (first - x0), t.pixels + static_cast<std::ptrdiff_t>(top + y) * t.pitch + left + first,
+            last - first + 1);
   }
 }

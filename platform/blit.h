@@ -24,9 +24,10 @@ struct Coverage {
   int seen_x0 = 0, seen_y0 = 0, seen_x1 = 0, seen_y1 = 0;
   int opaque_y0 = 0, opaque_y1 = 0;
 };
-// With a mask of w x h bytes it marks, in the same pass, the pixels of alpha
-// 128 and more: the solid pixels of the overlap test.
-Coverage Measure(const uint32_t* px, int w, int h, uint8_t* solid = nullptr);
+// px: w x h pixels whose rows lie pitch pixels apart. With a mask of w x h
+// bytes it marks, in the same pass, the pixels of alpha 128 and more: the
+// solid pixels of the overlap test.
+Coverage Measure(const uint32_t* px, int w, int h, int pitch, uint8_t* solid = nullptr);
 
 // One picture's pixels one to one at (x, y) of a back buffer, within its
 // clip (back-buffer pixels; the caller keeps it inside the buffer). Rows and
@@ -38,5 +39,22 @@ struct BlitTarget {
 };
 // Starts loading a row of n pixels that is written soon.
 void Prefetch(const uint32_t* row, int n);
-void BlitPicture(const BlitTarget& target, const uint32_t* src, int w, int h, const Coverage& cover, int x, int y,
-                 BlitOp op, BlitMod mod);
+// src: w x h pixels whose rows lie src_pitch pixels apart.
+void BlitPicture(const BlitTarget& target, const uint32_t* src, int src_pitch, int w, int h, const Coverage& cover,
+                 int x, int y, BlitOp op, BlitMod mod);
+
+// A turned draw as SDL's software renderer makes it: the picture (src_w x
+// src_h, rows src_pitch apart) stretched to w x h by nearest pixels unless it
+// has that size already, mirrored, then turned clockwise by angle degrees
+// about (cx, cy) of the rectangle (x, y, w, h) and sampled at pixel centres
+// in 16.16 steps, with SDL's own rounding throughout; what it covers is
+// blended or added within the target's clip (op is kBlend or kAdd). Only
+// the source's seen box in cover is read: the rest is clear.
+struct TurnPlacement {
+  int x = 0, y = 0, w = 0, h = 0;
+  float cx = 0, cy = 0;
+  double angle = 0;
+  bool flip_x = false, flip_y = false;
+};
+void BlitTurned(const BlitTarget& target, const uint32_t* src, int src_pitch, int src_w, int src_h,
+                const Coverage& cover, const TurnPlacement& p, BlitOp op, BlitMod mod);

@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/picture.h"
 #include "platform/placement.h"
+#include "platform/probe.h"
 #include "platform/video.h"
 
 bool UseSoftwareInstead(const char* gl_renderer) {
@@ -44,19 +45,12 @@ struct DisplayData {
   bool chosen = false;      // the renderer kind is decided once a window exists
   bool software = false;
   unsigned scale_clock = 0;  // ages the smoothed copies
-  // Software, turned draws: a scratch buffer of the back buffer's size with
-  // its own SDL renderer, and pictures of source positions by frame size.
-  SDL_Surface* turn = nullptr;
-  SDL_Renderer* turn_renderer = nullptr;
-  struct PositionPicture {
-    int w = 0, h = 0;
-    SDL_Texture* texture = nullptr;
-  } positions[16];
-  int position_count = 0;
   bool real_display = false;  // vsync only where there is a screen to sync to
   int vsync = -1;
   int width = 0, height = 0;  // back buffer
   bool fullscreen = false;
+  bool window_manager = true;  // one answers full-screen requests
+  bool covering = false;       // full screen as a window over the display
   Uint32 ignore_focus_until = 0;
 };
 
@@ -82,11 +76,11 @@ struct FakeDesktop {
 
 DisplayData g_dd;
 DrawState g_ds;
-std::vector<uint32_t> g_turn_rows;  // the source pixels of a turned draw
-std::vector<int> g_turn_spans;      // per row: the columns it covers
 bool g_own_drawing = true;
 bool g_skip_drawing = false;
 FakeDesktop g_fake;
+const GraphicsDevices* g_fake_devices = nullptr;
+int g_fake_window_manager = -1;
 char g_title[256] = "Tolvaro";
 
 // One diagnostic line with SDL's reason.
@@ -95,7 +89,6 @@ void Report(const char* what) { Print((std::string(what) + SDL_GetError()).c_str
 void ApplyClip() {
   if (!g_dd.renderer || g_skip_drawing) return;
   SDL_RenderSetClipRect(g_dd.renderer, g_ds.clip_empty ? nullptr : &g_ds.clip);
-  if (g_dd.turn_renderer) SDL_RenderSetClipRect(g_dd.turn_renderer, g_ds.clip_empty ? nullptr : &g_ds.clip);
 }
 
 void UpdateClip() {
@@ -129,22 +122,24 @@ std::string GlRendererName() {
 }
 
 // Decides once per window between SDL's renderer for the window (kept with a
-// real GPU driver) and drawing in software; the line says which.
+// real GPU driver) and drawing in software; the line says which. Without a
+// graphics card no OpenGL renderer is made at all: Mesa's CPU rasteriser and
+// its compiler would stay loaded after being replaced.
 bool ChooseRenderer() {
   // The software window surface is the driver's own framebuffer: backed by
   // an OpenGL texture it would cost more per frame than all the drawing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool asked = hint && *hint;
-  const std::string asked_note = asked ? std::string(", as SDL_RENDER_DRIVER asks") : std::string();
-  if (asked && SDL_strcasecmp(hint, "software") == 0) {
+  const RendererPlan plan = PlanRenderer(hint, g_fake_devices ? *g_fake_devices : MachineGraphicsDevices());
+  const std::string asked_note = plan.asked ? std::string(", as SDL_RENDER_DRIVER asks") : std::string();
+  if (plan.software) {
     g_dd.software = true;
-    Print(("Renderer: software" + asked_note).c_str());
+    Print(("Renderer: software" + (plan.asked ? asked_note : std::string(", no graphics card found"))).c_str());
     return true;
   }
   const Uint32 vsync = g_dd.real_display ? SDL_RENDERER_PRESENTVSYNC : 0;
-  SDL_Renderer* r =
-      SDL_CreateRenderer(g_dd.window, -1, (asked ? 0 : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE | vsync);
+  SDL_Renderer* r = SDL_CreateRenderer(g_dd.window, -1,
+                                       (plan.asked ? 0 : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE | vsync);
   std::string line = "Renderer: software";
   if (r) {
     SDL_RendererInfo info{};
@@ -156,7 +151,8 @@ bool ChooseRenderer() {
       // SDL's software renderer for the window: ours gives its pixels sooner.
       SDL_DestroyRenderer(r);
       r = nullptr;
-    } else if (!asked && UseSoftwareInstead(gl.c_str())) {
+    } else if (!plan.asked && UseSoftwareInstead(gl.c_str())) {
+      // A card whose driver still draws on the CPU.
       SDL_DestroyRenderer(r);
       r = nullptr;
       line += ", in place of " + name + on;
@@ -176,16 +172,7 @@ bool ChooseRenderer() {
   return true;
 }
 
-void DropTurnScratch() {
-  if (g_dd.turn_renderer) SDL_DestroyRenderer(g_dd.turn_renderer);  // and the position pictures
-  g_dd.turn_renderer = nullptr;
-  g_dd.position_count = 0;
-  if (g_dd.turn) SDL_FreeSurface(g_dd.turn);
-  g_dd.turn = nullptr;
-}
-
 void DropSoftwareBackBuffer() {
-  DropTurnScratch();
   if (g_dd.renderer) SDL_DestroyRenderer(g_dd.renderer);  // takes every picture texture with it
   g_dd.renderer = nullptr;
   ++g_dd.generation;
@@ -223,30 +210,51 @@ bool SoftwareBackBuffer(int width, int height) {
   return true;
 }
 
-bool OpenWindow(int width, int height, bool fullscreen) {
-  Uint32 flags = SDL_WINDOW_SHOWN;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  g_dd.window = SDL_CreateWindow(g_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (!g_dd.window && fullscreen) {
-    flags &= ~static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP);
-    g_dd.window = SDL_CreateWindow(g_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+// Full screen as a borderless window over the whole display, for an X
+// display without a window manager.
+bool CoverDisplay() {
+  SDL_Rect b;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(g_dd.window)), &b) != 0) return false;
+  SDL_SetWindowBordered(g_dd.window, SDL_FALSE);
+  SDL_SetWindowPosition(g_dd.window, b.x, b.y);
+  SDL_SetWindowSize(g_dd.window, b.w, b.h);
+  g_dd.covering = true;
+  return true;
+}
+
+// Only the window's size and full-screen state change, so the renderer and
+// every picture texture stay valid.
+void ReshapeWindow(int width, int height, bool fullscreen) {
+  if (fullscreen) {
+    if (g_dd.window_manager) {
+      if (SDL_SetWindowFullscreen(g_dd.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        g_dd.covering = false;
+        return;
+      }
+    } else if (CoverDisplay()) {
+      return;
+    }
   }
+  SDL_SetWindowFullscreen(g_dd.window, 0);
+  if (g_dd.covering) SDL_SetWindowBordered(g_dd.window, SDL_TRUE);
+  g_dd.covering = false;
+  SDL_SetWindowSize(g_dd.window, width, height);
+  SDL_SetWindowPosition(g_dd.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// The one window of the run, made hidden so that it first shows in its
+// full-screen or window shape.
+bool OpenWindow(int width, int height, bool fullscreen) {
+  g_dd.window = SDL_CreateWindow(g_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                 SDL_WINDOW_HIDDEN);
   if (!g_dd.window) {
     Report("no window: ");
     return false;
   }
+  g_dd.window_manager = g_fake_window_manager >= 0 ? g_fake_window_manager == 1 : WindowManagerRuns(g_dd.window);
+  ReshapeWindow(width, height, fullscreen);
+  SDL_ShowWindow(g_dd.window);
   return true;
-}
-
-// Reuses the one window: only its size and full-screen state change, so the
-// renderer and every picture texture stay valid.
-void ReshapeWindow(int width, int height, bool fullscreen) {
-  if (fullscreen) {
-    if (SDL_SetWindowFullscreen(g_dd.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) return;
-  }
-  SDL_SetWindowFullscreen(g_dd.window, 0);
-  SDL_SetWindowSize(g_dd.window, width, height);
-  SDL_SetWindowPosition(g_dd.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 // Where the back buffer shows inside the window's drawable area: scaled to
@@ -297,6 +305,12 @@ void UseOwnDrawing(bool on) { g_own_drawing = on; }
 void SkipDrawing(bool on) {
   g_skip_drawing = on;
   if (!on) ApplyClip();  // the viewport may have changed meanwhile
+}
+
+void StartVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+  PlatformSetHints();
+  SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool PlatformInitVideo() {
@@ -370,7 +384,7 @@ SDL_Texture* FrameTexture(PlatformImage& image, int frame) {
   SDL_Texture* t = SDL_CreateTexture(g_dd.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                      image.width, image.height);
   if (!t) return nullptr;
-  SDL_UpdateTexture(t, nullptr, f.rgba.data(), image.width * 4);
+  SDL_UpdateTexture(t, nullptr, f.px, f.pitch * 4);
   SDL_SetTextureScaleMode(t, image.filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   f.texture = t;
@@ -407,7 +421,7 @@ int OpenGraphics(int width, int height, int depth, int hertz, int flags) {
     }
     g_dd.chosen = true;
   }
-  g_dd.fullscreen = (SDL_GetWindowFlags(g_dd.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  g_dd.fullscreen = (SDL_GetWindowFlags(g_dd.window) & SDL_WINDOW_FULLSCREEN) != 0 || g_dd.covering;
   SDL_SetWindowTitle(g_dd.window, g_title);
 
   if (g_dd.software) {
@@ -451,6 +465,7 @@ void CloseGraphics() {
   g_dd.software = false;
   g_dd.width = g_dd.height = 0;
   g_dd.fullscreen = false;
+  g_dd.covering = false;
   g_dd.vsync = -1;
 }
 
@@ -498,6 +513,9 @@ void SetFakeDesktop(int width, int height, const std::vector<FakeMode>& modes) {
 }
 
 void ClearFakeDesktop() { g_fake = FakeDesktop{}; }
+
+void SetFakeGraphicsDevices(const GraphicsDevices* devices) { g_fake_devices = devices; }
+void SetFakeWindowManager(int runs) { g_fake_window_manager = runs; }
 
 int GraphicsWidth() { return g_dd.width; }
 int GraphicsHeight() { return g_dd.height; }
@@ -620,6 +638,22 @@ bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) {
 
 namespace {
 
+// The software back buffer as our loops draw into it, within the clip.
+BlitTarget ClippedBackBuffer(SDL_Surface* fb) {
+  BlitTarget t{static_cast<uint32_t*>(fb->pixels), fb->pitch / 4, 0, 0, fb->w, fb->h};
+  t.clip_x0 = std::max(0, g_ds.clip.x);
+  t.clip_y0 = std::max(0, g_ds.clip.y);
+  t.clip_x1 = std::min(fb->w, g_ds.clip.x + g_ds.clip.w);
+  t.clip_y1 = std::min(fb->h, g_ds.clip.y + g_ds.clip.h);
+  return t;
+}
+
+// The drawing colour with the alpha as a byte.
+BlitMod DrawingMod(int a8) {
+  return BlitMod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
+                 static_cast<uint8_t>(a8)};
+}
+
 // The frame smoothed to w x h exactly as SDL's software renderer scales it
 // before blending (its own stretch, on the whole frame); the last two sizes
 // drawn are kept, since a picture is mostly drawn at one size.
@@ -628,7 +662,7 @@ const ScaledFrame* SmoothedCopy(const PlatformImage& image, PictureFrame& f, int
   for (ScaledFrame& s : f.scaled) {
     if (s.w == w && s.h == h) {
       // Drawn again at this size: worth finding its clear margins and opaque rows.
-      if (!s.measured) s.cover = Measure(s.px.data(), w, h);
+      if (!s.measured) s.cover = Measure(s.px.data(), w, h, w);
       s.measured = true;
       s.used = g_dd.scale_clock;
       return &s;
@@ -647,8 +681,8 @@ const ScaledFrame* SmoothedCopy(const PlatformImage& image, PictureFrame& f, int
   made.cover.seen_y1 = h;
   made.measured = false;
   made.used = g_dd.scale_clock;
-  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.rgba.data()), image.width,
-                                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.px), image.width, image.height, 32,
+                                                         f.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(made.px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
   SDL_FreeSurface(from);
@@ -671,18 +705,13 @@ bool DrawOwnCopy(PlatformImage& image, int frame, const Placement& p, SDL_BlendM
   PictureFrame& f = image.frames[frame];
   const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
   const int w = static_cast<int>(p.w), h = static_cast<int>(p.h);
-  BlitTarget t{static_cast<uint32_t*>(fb->pixels), fb->pitch / 4, 0, 0, fb->w, fb->h};
-  t.clip_x0 = std::max(0, g_ds.clip.x);
-  t.clip_y0 = std::max(0, g_ds.clip.y);
-  t.clip_x1 = std::min(fb->w, g_ds.clip.x + g_ds.clip.w);
-  t.clip_y1 = std::min(fb->h, g_ds.clip.y + g_ds.clip.h);
+  const BlitTarget t = ClippedBackBuffer(fb);
   const BlitOp op = mode == SDL_BLENDMODE_NONE  ? BlitOp::kCopy
                     : mode == SDL_BLENDMODE_ADD ? BlitOp::kAdd
                                                 : BlitOp::kBlend;
-  const BlitMod mod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
-                    static_cast<uint8_t>(a8)};
+  const BlitMod mod = DrawingMod(a8);
   if (w == image.width && h == image.height) {
-    BlitPicture(t, f.rgba.data(), w, h, f.cover, x, y, op, mod);
+    BlitPicture(t, f.px, f.pitch, w, h, f.cover, x, y, op, mod);
     return true;
   }
   if (!image.filtered || static_cast<long long>(w) * h > kMaxScaledPixels) return false;
@@ -691,115 +720,47 @@ bool DrawOwnCopy(PlatformImage& image, int frame, const Placement& p, SDL_BlendM
   if (!pokes_out && !inside_clip) return false;  // SDL scales just the part inside the clip
   const ScaledFrame* s = SmoothedCopy(image, f, w, h);
   if (!s) return false;
-  BlitPicture(t, s->px.data(), w, h, s->cover, x, y, op, mod);
+  BlitPicture(t, s->px.data(), w, w, h, s->cover, x, y, op, mod);
   return true;
 }
 
-// A picture of w x h whose every pixel holds its own position, opaque.
-SDL_Texture* PositionPicture(int w, int h) {
-  for (int i = 0; i < g_dd.position_count; ++i)
-    if (g_dd.positions[i].w == w && g_dd.positions[i].h == h) return g_dd.positions[i].texture;
-  if (g_dd.position_count == static_cast<int>(std::size(g_dd.positions))) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(g_dd.turn_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (!t) return nullptr;
-  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      px[static_cast<size_t>(y) * w + x] = 0xFF000000u | ((static_cast<uint32_t>(y) << 12) + x + 1);  // never 0
-  SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  g_dd.positions[g_dd.position_count++] = {w, h, t};
-  return t;
-}
-
-// Turned draws sampled nearest, blended or added with a colour or an alpha
-// (SDL's slow per-channel blits there): SDL turns the frame's picture of
-// positions into the scratch buffer at the same place and under the same
-// clip, so each pixel it covers names the frame pixel SDL would put there;
-// our loops blend those pixels. False leaves the draw to SDL.
-bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_BlendMode mode, int a8) {
+// Turned (or mirrored) draws that are blended or added, by our own loop: the
+// frame's pixels land where SDL's software renderer puts them, stretched to
+// the drawn size by nearest pixels or, smoothed, by SDL's own stretch of the
+// whole frame. False leaves the draw to SDL.
+bool DrawTurnedOwn(PlatformImage& image, int frame, const Placement& p, SDL_BlendMode mode, int a8, bool smoothed) {
   SDL_Surface* fb = g_dd.frame;
-  if (!fb || mode == SDL_BLENDMODE_NONE || image.width > 4096 || image.height > 4096) return false;
-  const BlitOp op = mode == SDL_BLENDMODE_ADD ? BlitOp::kAdd : BlitOp::kBlend;
-  const BlitMod mod{static_cast<uint8_t>(g_ds.r), static_cast<uint8_t>(g_ds.g), static_cast<uint8_t>(g_ds.b),
-                    static_cast<uint8_t>(a8)};
-  if (op == BlitOp::kBlend && mod.none()) return false;  // SDL's plain blend is quick
-  SDL_RenderFlush(g_dd.renderer);
-  if (!g_dd.turn) {
-    // In the back buffer's format, for SDL's quick blit; all clear. A few
-    // columns wider, so that its rows and the back buffer's do not share
-    // addresses modulo 4096 (loads would wait on unrelated stores).
-    g_dd.turn = SDL_CreateRGBSurfaceWithFormat(0, fb->w + 24, fb->h, 32, fb->format->format);
-    g_dd.turn_renderer = g_dd.turn ? SDL_CreateSoftwareRenderer(g_dd.turn) : nullptr;
-    if (!g_dd.turn_renderer) {
-      DropTurnScratch();
-      return false;
-    }
-    ApplyClip();
+  if (!fb || mode == SDL_BLENDMODE_NONE) return false;
+  // Within the 16.16 steps of the turn.
+  if (image.width > 4096 || image.height > 4096 || p.w > 8192 || p.h > 8192) return false;
+  SDL_RenderFlush(g_dd.renderer);  // nothing queued, but SDL's draws must come first
+  PictureFrame& f = image.frames[frame];
+  const int w = static_cast<int>(p.w), h = static_cast<int>(p.h);
+  const uint32_t* src = f.px;
+  int pitch = f.pitch, src_w = image.width, src_h = image.height;
+  Coverage cover = f.cover;
+  if (smoothed && (w != src_w || h != src_h)) {
+    if (static_cast<long long>(w) * h > kMaxScaledPixels) return false;
+    const ScaledFrame* s = SmoothedCopy(image, f, w, h);
+    if (!s) return false;
+    src = s->px.data();
+    pitch = src_w = w;
+    src_h = h;
+    cover = s->cover;
   }
-  SDL_Texture* positions = PositionPicture(image.width, image.height);
-  if (!positions) return false;
-  const SDL_FRect dst{p.x, p.y, p.w, p.h};
-  const SDL_FPoint centre{p.cx, p.cy};
-  const int flip = (p.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_y ? SDL_FLIP_VERTICAL : 0);
-  SDL_RenderCopyExF(g_dd.turn_renderer, positions, nullptr, &dst, p.angle, &centre,
-                    static_cast<SDL_RendererFlip>(flip));
-  // Every pixel SDL may have covered, with a margin for its whole-pixel steps.
-  float bx0, by0, bx1, by1;
-  PlacementBounds(p, bx0, by0, bx1, by1);
-  const int x0 = std::max({0, g_ds.clip.x, static_cast<int>(std::floor(bx0)) - 2});
-  const int y0 = std::max({0, g_ds.clip.y, static_cast<int>(std::floor(by0)) - 2});
-  const int x1 = std::min({fb->w, g_ds.clip.x + g_ds.clip.w, static_cast<int>(std::ceil(bx1)) + 2});
-  const int y1 = std::min({fb->h, g_ds.clip.y + g_ds.clip.h, static_cast<int>(std::ceil(by1)) + 2});
-  if (x1 <= x0 || y1 <= y0) return true;
-  const uint32_t* src = image.frames[frame].rgba.data();
-  // First every covered pixel's source, then the blending: loads of pixels
-  // stored just before would wait for the stores. Each row is blended only
-  // from its first covered pixel to its last.
-  const int n = x1 - x0;
-  std::vector<uint32_t>& rows = g_turn_rows;
-  rows.resize(static_cast<size_t>(n) * (y1 - y0) + 4);
-  std::vector<int>& spans = g_turn_spans;
-  spans.assign(static_cast<size_t>(y1 - y0) * 2, 0);
-  const size_t last = image.frames[frame].rgba.size() - 1;
-  for (int y = y0; y < y1; ++y) {
-    uint32_t* named =
-        static_cast<uint32_t*>(g_dd.turn->pixels) + static_cast<ptrdiff_t>(y) * (g_dd.turn->pitch / 4) + x0;
-    uint32_t* row = rows.data() + static_cast<size_t>(y - y0) * n;
-    int first = n, end = 0;
-    for (int x = 0; x < n; x += 4) {
-      const int k = std::min(4, n - x);
-      uint32_t any = 0;
-      for (int j = 0; j < k; ++j) any |= named[x + j];
-      if (any == 0) {  // SDL covered none of these
-        row[x] = row[x + 1] = row[x + 2] = row[x + 3] = 0;
-        continue;
-      }
-      for (int j = 0; j < k; ++j) {
-        const uint32_t v = named[x + j] & 0xFFFFFFu;
-        const uint32_t i = v - 1;
-        const size_t at = std::min(last, static_cast<size_t>((i >> 12) & 0xFFF) * image.width + (i & 0xFFF));
-        row[x + j] = v ? src[at] : 0;  // a clear pixel changes nothing
-        named[x + j] = 0;              // the scratch buffer stays clear between draws
-      }
-      first = std::min(first, x);
-      end = x + k;
-    }
-    spans[2 * (y - y0)] = first;
-    spans[2 * (y - y0) + 1] = end;
-  }
-  for (int y = y0; y < std::min(y1, y0 + 3); ++y)
-    Prefetch(static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0, n);
-  for (int y = y0; y < y1; ++y) {
-    if (y + 3 < y1)
-      Prefetch(static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y + 3) * (fb->pitch / 4) + x0, n);
-    const int first = spans[2 * (y - y0)], end = spans[2 * (y - y0) + 1];
-    if (end > first)
-      BlitRow(op, mod, rows.data() + static_cast<size_t>(y - y0) * n + first,
-              static_cast<uint32_t*>(fb->pixels) + static_cast<ptrdiff_t>(y) * (fb->pitch / 4) + x0 + first,
-              end - first);
-  }
+  const BlitTarget t = ClippedBackBuffer(fb);
+  TurnPlacement turn;
+  turn.x = static_cast<int>(p.x);
+  turn.y = static_cast<int>(p.y);
+  turn.w = w;
+  turn.h = h;
+  turn.cx = p.cx;
+  turn.cy = p.cy;
+  turn.angle = p.angle;
+  turn.flip_x = p.flip_x;
+  turn.flip_y = p.flip_y;
+  const BlitMod mod = DrawingMod(a8);
+  BlitTurned(t, src, pitch, src_w, src_h, cover, turn, mode == SDL_BLENDMODE_ADD ? BlitOp::kAdd : BlitOp::kBlend, mod);
   return true;
 }
 
@@ -872,6 +833,10 @@ void DrawImage(const TImage& image, float x, float y, int frame) {
       p.cy = ay - p.y;
     }
     if (plain && g_own_drawing && DrawOwnCopy(*image, frame, p, mode, a8)) return;
+    // Smoothed pictures are sampled nearest at other angles than quarter
+    // turns, as SDL's copy below is asked to.
+    const bool smoothed = image->filtered && std::fmod(p.angle, 90.0) == 0.0;
+    if (!plain && g_own_drawing && DrawTurnedOwn(*image, frame, p, mode, a8, smoothed)) return;
   }
   SDL_Texture* tex = FrameTexture(*image, frame);
   if (!tex) return;
@@ -890,8 +855,6 @@ void DrawImage(const TImage& image, float x, float y, int frame) {
     // SDL's software rotation costs three to four times as much smoothed;
     // there turned sprites are sampled nearest to keep a frame in budget.
     const bool sharpen = g_dd.software && image->filtered && std::fmod(p.angle, 90.0) != 0.0;
-    if (g_dd.software && g_own_drawing && (sharpen || !image->filtered) && DrawTurnedOwn(*image, frame, p, mode, a8))
-      return;
     if (sharpen) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     SDL_RenderCopyExF(g_dd.renderer, tex, nullptr, &dst, p.angle, &centre, static_cast<SDL_RendererFlip>(flip));
     if (sharpen) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);

@@ -5,6 +5,9 @@
 #include "platform/image.h"
 
 void AppTitle(const Text& title);
+// Starts the video system ahead of the display, quietly: a failure is said
+// when the display is first asked for.
+void StartVideo();
 // depth 0: a centred window with that client size; 32: full screen of that size.
 int OpenGraphics(int width, int height, int depth = 0, int hertz = 60, int flags = 0);
 void CloseGraphics();

@@ -18,7 +18,8 @@
 
 namespace {
 
-bool g_auto_mid_handle = false;
+// Per thread: start-up loaders run side by side, each switching it as it needs.
+thread_local bool g_auto_mid_handle = false;
 
 // Pictures beyond this are refused rather than allocated. 16 M pixels is
 // twice a strip of seven full-width 1366 x 768 pages, and already 64 MB and
@@ -289,27 +290,23 @@ bool IsJpeg(const std::vector<uint8_t>& b) {
 
 // ---- Pictures ----------------------------------------------------------
 
-PictureFrame CutFrame(Pixels& px, int x0, int y0, int w, int h) {
+// A frame of w x h at (x0, y0) of the picture's pixels, as a view.
+PictureFrame ViewFrame(const PlatformImage& image, int across, int x0, int y0) {
   PictureFrame f;
-  if (w == px.width && h == px.height) {
-    f.rgba = std::move(px.rgba);  // the whole picture is the frame
-  } else {
-    f.rgba.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-      const uint32_t* src = px.rgba.data() + static_cast<size_t>(y0 + y) * px.width + x0;
-      std::copy(src, src + w, f.rgba.begin() + static_cast<size_t>(y) * w);
-    }
-  }
-  f.solid.resize(f.rgba.size());
-  f.cover = Measure(f.rgba.data(), w, h, f.solid.data());
-  f.opaque = f.cover.opaque_y0 == 0 && f.cover.opaque_y1 == h;
+  f.px = image.pixels.data() + static_cast<size_t>(y0) * across + x0;
+  f.pitch = across;
+  f.cover = Measure(f.px, image.width, image.height, f.pitch);
+  f.opaque = f.cover.opaque_y0 == 0 && f.cover.opaque_y1 == image.height;
   return f;
 }
 
 // One pass from the file to the pixels a picture keeps.
 bool LoadPixels(const Text& path, int flags, Pixels& px) {
+  const bool masked = (flags & MASKEDIMAGE) != 0;
+  bool decoded = false;
+  if (TakeDecodedAhead(path, masked, px, decoded)) return decoded;
   std::vector<uint8_t> bytes;
-  return ReadFileBytes(path, bytes) && DecodePictureBytes(bytes, px, (flags & MASKEDIMAGE) != 0);
+  return ReadFileBytes(path, bytes) && DecodePictureBytes(bytes, px, masked);
 }
 
 TImage MakeImage(Pixels& px, int cell_w, int cell_h, int first, int count, int flags) {
@@ -322,12 +319,32 @@ TImage MakeImage(Pixels& px, int cell_w, int cell_h, int first, int count, int f
     image->handle_y = cell_h / 2.0f;
   }
   const int across = px.width / cell_w;
+  // The picture is kept as decoded; only rows of cells no frame uses are
+  // left out when they are many.
+  const int row0 = first / across, rows = (first + count - 1) / across + 1 - row0;
+  const size_t used = static_cast<size_t>(rows) * cell_h * px.width;
+  if (used * 4 < px.rgba.size() * 3) {
+    const auto from = px.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row0) * cell_h * px.width);
+    image->pixels.assign(from, from + static_cast<std::ptrdiff_t>(used));
+  } else {
+    image->pixels = std::move(px.rgba);
+  }
   image->frames.reserve(count);
   for (int k = 0; k < count; ++k) {
     const int cell = first + k;
-    image->frames.push_back(CutFrame(px, (cell % across) * cell_w, (cell / across) * cell_h, cell_w, cell_h));
+    image->frames.push_back(
+        ViewFrame(*image, px.width, (cell % across) * cell_w, (cell / across - row0) * cell_h));
   }
   return image;
+}
+
+// The frame's overlap mask, made on first use.
+const std::vector<uint8_t>& SolidMask(const PlatformImage& image, PictureFrame& f) {
+  if (f.solid.empty()) {
+    f.solid.resize(static_cast<size_t>(image.width) * image.height);
+    Measure(f.px, image.width, image.height, f.pitch, f.solid.data());
+  }
+  return f.solid;
 }
 
 }  // namespace
@@ -408,8 +425,8 @@ int ImagesCollide(const TImage& a, float ax, float ay, int aframe, const TImage&
   constexpr double kMaxSamples = 4.0 * 1024 * 1024;
   const double area = static_cast<double>(x_end - x_start) * (y_end - y_start);
   const int step = area > kMaxSamples ? static_cast<int>(std::ceil(std::sqrt(area / kMaxSamples))) : 1;
-  const PictureFrame& fa = a->frames[aframe];
-  const PictureFrame& fb = b->frames[bframe];
+  const std::vector<uint8_t>& sa = SolidMask(*a, a->frames[aframe]);
+  const std::vector<uint8_t>& sb = SolidMask(*b, b->frames[bframe]);
   const FrameMap ma = InvertPlacement(pa, a->width, a->height);
   const FrameMap mb = InvertPlacement(pb, b->width, b->height);
   const double aw = a->width, ah = a->height, bw = b->width, bh = b->height;
@@ -421,9 +438,9 @@ int ImagesCollide(const TImage& a, float ax, float ay, int aframe, const TImage&
     double bu = mb.u_x * cx + mb.u_y * cy + mb.u_0, bv = mb.v_x * cx + mb.v_y * cy + mb.v_0;
     for (int x = x_start; x < x_end; x += step, au += sau, av += sav, bu += sbu, bv += sbv) {
       if (!(au >= 0 && au < aw && av >= 0 && av < ah)) continue;
-      if (!fa.solid[static_cast<size_t>(av) * a->width + static_cast<size_t>(au)]) continue;
+      if (!sa[static_cast<size_t>(av) * a->width + static_cast<size_t>(au)]) continue;
       if (!(bu >= 0 && bu < bw && bv >= 0 && bv < bh)) continue;
-      if (fb.solid[static_cast<size_t>(bv) * b->width + static_cast<size_t>(bu)]) return 1;
+      if (sb[static_cast<size_t>(bv) * b->width + static_cast<size_t>(bu)]) return 1;
     }
   }
   return 0;

@@ -13,6 +13,14 @@ using TImage = std::shared_ptr<PlatformImage>;
 constexpr int MASKEDIMAGE = 2, FILTEREDIMAGE = 4;
 TImage LoadImage(const Text& path, int flags = -1);
 TImage LoadAnimImage(const Text& path, int cell_w, int cell_h, int first, int count, int flags = -1);
+// Starts decoding these picture files side by side; a later LoadImage or
+// LoadAnimImage of the same path (as written here, black masked as flags -1
+// ask) takes their pixels,
+// waiting for them if need be, instead of decoding the file again.
+void DecodeAhead(const std::vector<Text>& paths);
+// Drops what was decoded ahead and never taken.
+void DropDecodedAhead();
+// For the pictures this thread loads from now on.
 void SetAutoMidHandle(int on);
 int GetAutoMidHandle();
 void SetImageHandle(const TImage& image, float x, float y);

@@ -40,6 +40,13 @@ Uint32 IgnoreFocusUntil();
 // draw on the CPU (llvmpipe, softpipe, swrast): our software drawing is then
 // the faster choice.
 bool UseSoftwareInstead(const char* gl_renderer);
+// Tests: the graphics devices the renderer choice reads in place of the
+// machine's (nullptr: the machine's again).
+struct GraphicsDevices;
+void SetFakeGraphicsDevices(const GraphicsDevices* devices);
+// Tests: 1 or 0 pretends the display has a window manager or none when the
+// next window opens; -1 asks the display again.
+void SetFakeWindowManager(int runs);
 // Tests: with false, software drawing leaves every draw to SDL's software
 // renderer (what our own loops must match pixel for pixel).
 void UseOwnDrawing(bool on);

@@ -84,7 +84,9 @@ void loadfonts() {
   build_glyph_table(3, 92, 166);
   clear_glyph_queue();
 
-  // The handles are set by hand, so the sheets load without centred handles.
+  // The sheets are decoded side by side, then loaded in their order. The
+  // handles are set by hand, so they load without centred handles.
+  DecodeAhead({FromLatin1(kSheets[1].path), FromLatin1(kSheets[2].path), FromLatin1(kSheets[3].path)});
   SetAutoMidHandle(0);
   for (int font = 1; font <= 3; ++font) {
     const FontSheet& s = kSheets[font];

@@ -1,18 +1,24 @@
 #include "services/sound.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "frame/display.h"
 #include "frame/records.h"
 #include "frame/screens.h"
 #include "frame/settings.h"
 #include "platform/file.h"
+#include "platform/worker.h"
 
 namespace {
 
 constexpr int kSoundCount = 70;
 // One unit of the 0..350 volume settings as a channel volume.
 constexpr float kVolumeUnit = 0.0028571f;
+// Threads that decode the effects at start-up.
+constexpr int kLoadThreads = 4;
 
 // The file of each effect id; 30 and 41 have none, 7 and 28 share one.
 const char32_t* const kSoundFiles[kSoundCount + 1] = {
@@ -60,10 +66,18 @@ void initsound() {
     SoundBank.sounds[id] = nullptr;
   }
   if (!probe) return;
-  for (int id = 1; id <= kSoundCount; ++id) {
-    const Text file = kSoundFiles[id];
-    if (!file.empty()) SoundBank.sounds[id] = loadsfx(file, 0);
-  }
+  // Decoded side by side, each into its own slot; loading prints nothing.
+  std::atomic<int> next{1};
+  auto load = [&next] {
+    for (int id; (id = next++) <= kSoundCount;) {
+      const Text file = kSoundFiles[id];
+      if (!file.empty()) SoundBank.sounds[id] = loadsfx(file, 0);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < kLoadThreads; ++i) helpers.push_back(WorkerThread(load));
+  load();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 void playsfx(int id, float x) {

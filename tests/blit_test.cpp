@@ -95,7 +95,7 @@ TEST(OwnBlits, PicturesSkipOnlyWhatCannotChange) {
       pic[static_cast<size_t>(y) * w + x] =
           ((y >= 4 && y < 6) ? 0xFF000000u : (rng() & 0xFF000000u)) | (rng() & 0xFFFFFFu);
   for (int x = 0; x < w; ++x) pic[4 * w + x] = pic[5 * w + x] = 0xFF000000u | (rng() & 0xFFFFFFu);  // opaque rows
-  const Coverage c = Measure(pic.data(), w, h);
+  const Coverage c = Measure(pic.data(), w, h, w);
   EXPECT_EQ(c.seen_x0, 0);
   EXPECT_EQ(c.seen_x1, w);
   EXPECT_EQ(c.seen_y0, 2);
@@ -110,7 +110,7 @@ TEST(OwnBlits, PicturesSkipOnlyWhatCannotChange) {
       want = ours;
       const int px = -2, py = 9;  // rows 7.. fall outside the buffer's bottom
       const BlitTarget t{ours.data(), bw, 1, 0, 15, bh};
-      BlitPicture(t, pic.data(), w, h, c, px, py, op.op, look.mod);
+      BlitPicture(t, pic.data(), w, w, h, c, px, py, op.op, look.mod);
       for (int y = 0; y < h; ++y) {
         const int by = py + y;
         if (by < 0 || by >= bh) continue;
@@ -130,9 +130,9 @@ TEST(OwnBlits, TheMeasureMarksSolidPixelsFromAlpha128) {
                                      0xFF102030u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000001u,
                                      0x01000000u, 0x00000000u, 0xC0000000u, 0x00000000u};
   std::vector<uint8_t> solid(pic.size(), 7);
-  const Coverage with = Measure(pic.data(), w, h, solid.data());
+  const Coverage with = Measure(pic.data(), w, h, w, solid.data());
   EXPECT_EQ(solid, (std::vector<uint8_t>{0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0}));
-  const Coverage without = Measure(pic.data(), w, h);
+  const Coverage without = Measure(pic.data(), w, h, w);
   EXPECT_EQ(with.seen_x0, 0);
   EXPECT_EQ(with.seen_x1, 4);
   EXPECT_EQ(with.seen_y0, 0);

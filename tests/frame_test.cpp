@@ -18,7 +18,13 @@
 #include "frame/screens.h"
 #include "frame/session.h"
 #include "frame/settings.h"
+#include "frontend/map.h"
 #include "frontend/splash.h"
+#include "gameplay/ball/ball.h"
+#include "gameplay/match3/pictures.h"
+#include "gameplay/puzzle/puzzle.h"
+#include "gameplay/stones/level.h"
+#include "gameplay/stones/pictures.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
@@ -26,6 +32,10 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "platform/video.h"
+#include "services/artifacts.h"
+#include "services/button.h"
+#include "services/effects.h"
+#include "services/fonts.h"
 #include "services/images.h"
 #include "services/popups.h"
 #include "services/sound.h"
@@ -146,6 +156,45 @@ TEST(Startup, LinesOfTheLoadingDoneAsideComeWhereTheLoadersStand) {
   const std::vector<std::string>& loaders = game.output();
   ASSERT_LE(loaders.size(), after.size());
   EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + static_cast<long>(loaders.size())), loaders);
+}
+
+TEST(Startup, LoadersRunSideBySideLeaveWhatTheyLeaveInTurn) {
+  // Every start-up loader's pictures, with their sizes, frames and handles
+  // (which hang on the centred-handle switch some loaders turn off and on),
+  // and the text tables: as start-up leaves them, then as the loaders leave
+  // them run one after the other.
+  Harness game;
+  game.fake_desktop(1366, 768, kAllModes);
+  ASSERT_TRUE(game.start());
+  auto pictures = [] {
+    const TImage list[] = {UiImages.cursor,          FontSet.fonts[1],          FontSet.fonts[2],
+                           FontSet.fonts[3],         PuzzleImages.tile_shadow_64, BallImages.ball,
+                           EffectImages.explosion,   EffectImages.lightning,    UiImages.coll,
+                           UiImages.popup_background, UiImages.options_track_fill, ButtonWidgets.style_images[3],
+                           MapImages.star,           Match3Images.cell,         UiImages.help_tile_expl,
+                           StoneImages.light,        StoneImages.supergem[1],   ArtifactImages.reveal[1]};
+    std::vector<std::string> out;
+    for (const TImage& p : list) {
+      if (!p) {
+        out.push_back("absent");
+        continue;
+      }
+      out.push_back(std::to_string(ImageWidth(p)) + "x" + std::to_string(ImageHeight(p)) + "x" +
+                    std::to_string(ImageFrames(p)) + " at " + std::to_string(ImageHandleX(p)) + "," +
+                    std::to_string(ImageHandleY(p)));
+    }
+    out.push_back(ToUtf8(menu_text(10, 1)) + "|" + ToUtf8(story_text(1, 1)) + "|" + ToUtf8(game_text(1, 1)));
+    out.push_back(std::to_string(StonePreviews.colour_stones[1]));
+    return out;
+  };
+  const std::vector<std::string> side_by_side = pictures();
+  for (const std::string& p : side_by_side) EXPECT_NE(p, "absent");
+  game.call([] {
+    SetAutoMidHandle(1);
+    loadmaingraphics();
+  });
+  EXPECT_EQ(side_by_side, pictures());
+  EXPECT_EQ(GetAutoMidHandle(), 1);
 }
 
 struct WindowStart {

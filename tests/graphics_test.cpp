@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "platform/probe.h"
 #include "platform/video.h"
 #include "tests/support/pictures.h"
 
@@ -554,8 +558,11 @@ class OwnDrawingTest : public GraphicsTest {
     size_t differ = 0, first = 0;
     for (size_t i = 0; i < ours.size(); ++i)
       if (ours[i] != sdl[i] && differ++ == 0) first = i;
+    int worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+      for (int sh = 0; sh < 24; sh += 8) worst = std::max(worst, std::abs(static_cast<int>((ours[i] >> sh) & 255) - static_cast<int>((sdl[i] >> sh) & 255)));
     EXPECT_EQ(differ, 0u) << "first at " << first % 200 << "," << first / 200 << ": ours " << std::hex << ours[first]
-                          << ", SDL's " << sdl[first];
+                          << ", SDL's " << sdl[first] << std::dec << " (" << differ << " pixels, worst " << worst << ")";
   }
 
   std::vector<std::pair<const char*, TImage>> pictures_;
@@ -604,6 +611,75 @@ TEST_F(OwnDrawingTest, EveryDrawGivesSdlsPixels) {
           };
           ExpectSame(Drawn(true, draw), Drawn(false, draw));
         }
+}
+
+// Turned sprites, our loop against SDL's software renderer over a table of
+// angles, scales and mirrors, each drawn in every look, with handles,
+// frames, pictures and clip viewports taking turns among the cases, three
+// sprites a case (one poking out of the back buffer).
+TEST_F(OwnDrawingTest, TurnedSpritesGiveSdlsPixels) {
+  // Three cells of 23 x 17, each a soft disc off the middle: clear margins
+  // of unequal widths on every side.
+  std::mt19937 rng(21);
+  const int cw = 23, ch = 17;
+  testpics::Argb sheet(static_cast<size_t>(cw) * 3 * ch);
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw * 3; ++x) {
+      const float d = std::hypot(static_cast<float>(x % cw) - 9.0f, static_cast<float>(y) - 9.5f);
+      const int a = d < 4 ? 255 : d < 7.5f ? static_cast<int>((7.5f - d) * 70) : 0;
+      sheet[static_cast<size_t>(y) * cw * 3 + x] = argb(rng() & 255, rng() & 255, rng() & 255, a);
+    }
+  ASSERT_TRUE(testpics::write_png_rgba(dir_->path() / "own_cells.png", cw * 3, ch, sheet));
+  SetAutoMidHandle(1);
+  const TImage smooth = LoadAnimImage(U"own_cells.png", cw, ch, 0, 3);
+  const TImage sharp = LoadAnimImage(U"own_cells.png", cw, ch, 0, 3, MASKEDIMAGE);
+  SetAutoMidHandle(0);
+  ASSERT_TRUE(smooth && sharp);
+  const TImage pictures[] = {smooth, sharp};
+  const float handles[][2] = {{11.5f, 8.5f}, {0, 0}, {3, 15}, {-6, 20}};
+  const int views[][4] = {{0, 0, 200, 100}, {60, 25, 70, 45}, {0, 0, 95, 100}};
+  const float angles[] = {1, 17.5f, 45, 90, 135.25f, 180, -33, 270, 359.9f, -90, 0};
+  const float scales[][2] = {{1, 1}, {0.6f, 0.6f}, {1.7f, 1.7f}, {1.3f, 0.8f}, {-1, 1}, {1, -1.4f}, {-2, -2}};
+  struct Look {
+    const char* name;
+    int blend, r, g, b;
+    float alpha;
+  } looks[] = {{"plain", ALPHABLEND, 255, 255, 255, 1},
+               {"faded", ALPHABLEND, 160, 160, 160, 1},
+               {"tinted", ALPHABLEND, 230, 120, 40, 0.6f},
+               {"added", LIGHTBLEND, 255, 200, 100, 0.8f}};
+  int n = 0;
+  for (const float angle : angles)
+    for (const auto& scale : scales)
+      for (const Look& look : looks) {
+        if (angle == 0 && scale[0] > 0 && scale[1] > 0) continue;  // neither turned nor mirrored
+        const TImage& pic = pictures[n % 2];
+        const float* handle = handles[(n / 2) % 4];
+        const int* view = views[(n / 3) % 3];
+        const int frame = (n / 5) % 3;
+        const float x = 40.0f + static_cast<float>(n % 7) * 17.3f, y = 30.0f + static_cast<float>(n % 5) * 11.6f;
+        ++n;
+        SCOPED_TRACE(testing::Message() << "angle " << angle << ", scale " << scale[0] << "," << scale[1] << ", "
+                                        << look.name << ", " << (pic == smooth ? "smoothed" : "unsmoothed")
+                                        << ", handle " << handle[0] << "," << handle[1] << ", frame " << frame
+                                        << ", view " << view[0] << "," << view[1] << " " << view[2] << "x" << view[3]
+                                        << ", at " << x << "," << y);
+        auto draw = [&] {
+          SetImageHandle(pic, handle[0], handle[1]);
+          SetViewport(view[0], view[1], view[2], view[3]);
+          SetBlend(look.blend);
+          SetColor(look.r, look.g, look.b);
+          SetAlpha(look.alpha);
+          SetScale(scale[0], scale[1]);
+          SetRotation(angle);
+          DrawImage(pic, x, y, frame);
+          DrawImage(pic, 200 - x, 100 - y, (frame + 1) % 3);
+          DrawImage(pic, 3, 98, (frame + 2) % 3);  // poking out at the bottom left
+          ResetState();
+          SetViewport(0, 0, 200, 100);
+        };
+        ExpectSame(Drawn(true, draw), Drawn(false, draw));
+      }
 }
 
 TEST_F(OwnDrawingTest, AFadedSceneOfManySpritesGivesSdlsPixels) {
@@ -879,6 +955,169 @@ TEST_F(GraphicsTest, ModeExistsWhenListedAt32BitsOrFittingTheDesktop) {
   const int dw = DesktopWidth(), dh = DesktopHeight();
   EXPECT_GT(dw, 0);
   EXPECT_EQ(GraphicsModeExists(dw, dh, 32, 0), 1);
+}
+
+
+// ---- Renderer choice ------------------------------------------------------
+
+GraphicsDevices Devices(std::vector<GraphicsNode> nodes, bool nvidia = false) {
+  GraphicsDevices d;
+  d.known = true;
+  d.nodes = std::move(nodes);
+  d.nvidia = nvidia;
+  return d;
+}
+
+TEST(RendererPlan, TheHintWinsAndWithoutAGraphicsCardNoRendererIsAsked) {
+  const GraphicsDevices intel = Devices({{"card0", "i915"}, {"renderD128", "i915"}});
+  const GraphicsDevices none = Devices({});
+  struct Case {
+    const char* name;
+    const char* hint;
+    GraphicsDevices devices;
+    bool software, asked;
+  } cases[] = {
+      {"no devices at all", nullptr, none, true, false},
+      {"an Intel card", nullptr, intel, false, false},
+      {"an AMD card", "", Devices({{"renderD128", "amdgpu"}}), false, false},
+      {"NVIDIA's own driver without nodes", nullptr, Devices({}, true), false, false},
+      {"the firmware's display only", nullptr, Devices({{"card0", "simpledrm"}}), true, false},
+      {"a virtual GEM render node", nullptr, Devices({{"card0", "simpledrm"}, {"renderD128", "vgem"}}), true, false},
+      {"a server's display adapter", nullptr, Devices({{"card0", "ast"}, {"renderD128", "ast"}}), true, false},
+      {"a virtual machine's 3D card", nullptr, Devices({{"renderD128", "virtio_gpu"}}), false, false},
+      {"a display card without a render node", nullptr, Devices({{"card0", "i915"}}), true, false},
+      {"a render node whose driver is unreadable", nullptr, Devices({{"renderD128", ""}}), false, false},
+      {"a second, real card beside a virtual one", nullptr,
+       Devices({{"renderD128", "vgem"}, {"renderD129", "nouveau"}}), false, false},
+      {"devices not known (Windows)", nullptr, GraphicsDevices{}, false, false},
+      {"asked for software with a card", "software", intel, true, true},
+      {"asked for software, any case", "SOFTWARE", intel, true, true},
+      {"asked for OpenGL without a card", "opengl", none, false, true},
+      {"asked for Direct3D", "direct3d", GraphicsDevices{}, false, true},
+  };
+  for (const Case& c : cases) {
+    const RendererPlan plan = PlanRenderer(c.hint, c.devices);
+    EXPECT_EQ(plan.software, c.software) << c.name;
+    EXPECT_EQ(plan.asked, c.asked) << c.name;
+  }
+}
+
+TEST(RendererPlan, DevicesAreReadFromTheNodesAndTheirDrivers) {
+  namespace fs = std::filesystem;
+  testpics::TempDir root;
+  const fs::path& r = root.path();
+  // False where the system makes no symbolic links for us (Windows).
+  auto node = [&](const char* name, const char* driver) {
+    std::error_code ec;
+    fs::create_directories(r / "dev" / "dri");
+    testpics::write_bytes(r / "dev" / "dri" / name, {});
+    // As the kernel links them: the class entry is the node's folder under
+    // its device, whose driver link names the driver.
+    const fs::path device = r / "sys" / "devices" / "pci0" / name;
+    const fs::path entry = device / "drm" / name;
+    fs::create_directories(entry);
+    fs::create_directories(r / "sys" / "bus" / "drivers" / driver);
+    fs::create_directories(r / "sys" / "class" / "drm");
+    fs::create_directory_symlink(r / "sys" / "bus" / "drivers" / driver, device / "driver", ec);
+    if (!ec) fs::create_directory_symlink(device, entry / "device", ec);
+    if (!ec) fs::create_directory_symlink(entry, r / "sys" / "class" / "drm" / name, ec);
+    return !ec;
+  };
+  GraphicsDevices d = ReadGraphicsDevices(r);
+  EXPECT_TRUE(d.known);
+  EXPECT_TRUE(d.nodes.empty());
+  EXPECT_FALSE(HasGraphicsCard(d)) << "no /dev/dri at all";
+  {
+    testpics::TempDir nv;
+    fs::create_directories(nv.path() / "dev");
+    testpics::write_bytes(nv.path() / "dev" / "nvidia0", {});
+    const GraphicsDevices n = ReadGraphicsDevices(nv.path());
+    EXPECT_TRUE(n.nvidia);
+    EXPECT_TRUE(HasGraphicsCard(n));
+  }
+
+  if (!node("card0", "simpledrm")) GTEST_SKIP() << "no symbolic links on this system";
+  d = ReadGraphicsDevices(r);
+  ASSERT_EQ(d.nodes.size(), 1u);
+  EXPECT_EQ(d.nodes[0].name, "card0");
+  EXPECT_EQ(d.nodes[0].driver, "simpledrm");
+  EXPECT_FALSE(HasGraphicsCard(d));
+
+  ASSERT_TRUE(node("renderD128", "amdgpu"));
+  d = ReadGraphicsDevices(r);
+  ASSERT_EQ(d.nodes.size(), 2u);
+  EXPECT_TRUE(HasGraphicsCard(d));
+}
+
+// Without a graphics card and without the hint, the display opens on our
+// software drawing and no OpenGL library has been loaded into the process.
+TEST_F(GraphicsTest, WithoutAGraphicsCardNoOpenGlIsLoaded) {
+  CloseGraphics();
+  const GraphicsDevices none = Devices({{"card0", "simpledrm"}});
+  SetFakeGraphicsDevices(&none);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "", SDL_HINT_OVERRIDE);
+  std::vector<std::string> lines;
+  HoldPrints(&lines);
+  const int opened = OpenGraphics(200, 100, 0);
+  HoldPrints(nullptr);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+  SetFakeGraphicsDevices(nullptr);
+  ASSERT_EQ(opened, 1);
+  EXPECT_EQ(lines, std::vector<std::string>{"Renderer: software, no graphics card found"});
+  EXPECT_EQ(SDL_GL_GetProcAddress("glGetString"), nullptr) << "an OpenGL library is loaded";
+  SDL_RendererInfo info{};
+  ASSERT_EQ(SDL_GetRendererInfo(PlatformRenderer(), &info), 0);
+  EXPECT_NE(info.flags & SDL_RENDERER_SOFTWARE, 0u);
+  DrawImage(square_, 10, 10);
+  EXPECT_TRUE(Lit(15, 15));
+}
+
+// An X display without a window manager never answers a full-screen request:
+// the window itself covers the display, and goes back to a window on asking.
+TEST_F(GraphicsTest, WithoutAWindowManagerFullScreenCoversTheDisplay) {
+  CloseGraphics();
+  SetFakeWindowManager(0);
+  const int opened = OpenGraphics(640, 384, 32);
+  SetFakeWindowManager(-1);
+  ASSERT_EQ(opened, 1);
+  SDL_Window* w = PlatformWindow();
+  SDL_Rect bounds;
+  ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &bounds), 0);
+  int x = -1, y = -1, ww = 0, wh = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  SDL_GetWindowSize(w, &ww, &wh);
+  EXPECT_EQ(GraphicsIsFullscreen(), 1);
+  EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u) << "no request to a window manager";
+  EXPECT_EQ(x, bounds.x);
+  EXPECT_EQ(y, bounds.y);
+  EXPECT_EQ(ww, bounds.w);
+  EXPECT_EQ(wh, bounds.h);
+  EXPECT_EQ(GraphicsWidth(), 640);
+  // The back buffer shows in the middle of the display.
+  Background(255, 255, 255);
+  Flip(0);
+  SDL_Surface* shown = SDL_GetWindowSurface(w);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->w, bounds.w);
+  ASSERT_EQ(shown->h, bounds.h);
+  auto shown_at = [&](int px, int py) {
+    Uint8 r, g, b;
+    SDL_GetRGB(*reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(shown->pixels) + py * shown->pitch + px * 4),
+               shown->format, &r, &g, &b);
+    return r + g + b;
+  };
+  EXPECT_EQ(shown_at(bounds.w / 2, bounds.h / 2), 3 * 255);
+  int bx, by;
+  WindowToBackBuffer(bounds.w / 2, bounds.h / 2, bx, by);
+  EXPECT_NEAR(bx, 320, 1);
+  EXPECT_NEAR(by, 192, 1);
+
+  ASSERT_EQ(OpenGraphics(200, 100, 0), 1);
+  SDL_GetWindowSize(w, &ww, &wh);
+  EXPECT_EQ(GraphicsIsFullscreen(), 0);
+  EXPECT_EQ(ww, 200);
+  EXPECT_EQ(wh, 100);
+  CloseGraphics();  // the next window asks the display again
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "platform/picture.h"
 #include "services/images.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
@@ -431,6 +433,110 @@ TEST_F(ImageTest, FilteringSmoothsScaledDrawsWithoutBleedingBetweenCells) {
   DrawImage(sharp, 0, 0);
   EXPECT_EQ(At(15, 8), (Rgb{255, 0, 0}));
   EXPECT_EQ(At(16, 8), (Rgb{0, 0, 255}));
+}
+
+// Cells are views into their sheet: each must draw, in every way a picture
+// is drawn, and collide exactly as the same pixels loaded as a picture of
+// their own; the sheet's pixels are kept once and no mask is made before an
+// overlap test reads it.
+TEST_F(ImageTest, CellsOfASheetDrawAndCollideAsPicturesOfTheirOwn) {
+  const int cw = 10, ch = 8, across = 3, down = 2, sw = cw * across + 5, sh = ch * down + 3;
+  std::mt19937 rng(12);
+  testpics::Argb sheet(static_cast<size_t>(sw) * sh);
+  for (uint32_t& p : sheet) {
+    const uint32_t a = (rng() % 3 == 0) ? 0 : (rng() % 2 ? 255 : 60 + rng() % 150);
+    p = (a << 24) | (rng() & 0xFFFFFFu);
+  }
+  ASSERT_TRUE(testpics::write_png_rgba(File("cells.png"), sw, sh, sheet));
+  const int cells = across * down;
+  std::vector<TImage> own;
+  for (int k = 0; k < cells; ++k) {
+    testpics::Argb cell(static_cast<size_t>(cw) * ch);
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x)
+        cell[static_cast<size_t>(y) * cw + x] =
+            sheet[static_cast<size_t>((k / across) * ch + y) * sw + (k % across) * cw + x];
+    const std::string name = "cell" + std::to_string(k) + ".png";
+    ASSERT_TRUE(testpics::write_png_rgba(File(name), cw, ch, cell));
+    own.push_back(LoadImage(FromLatin1(name)));
+    ASSERT_TRUE(own.back());
+  }
+  TImage sheet_cells = LoadAnimImage(U"cells.png", cw, ch, 0, cells);
+  ASSERT_TRUE(sheet_cells);
+  EXPECT_EQ(sheet_cells->pixels.size(), sheet.size()) << "the sheet, once";
+  for (const PictureFrame& f : sheet_cells->frames) EXPECT_TRUE(f.solid.empty()) << "no mask before a test";
+
+  auto drawn = [&](const TImage& image, int frame, const std::function<void()>& state) {
+    Cls();
+    SetBlend(SOLIDBLEND);
+    SetColor(40, 90, 140);
+    SetScale(1, 1);
+    SetRotation(0);
+    DrawImage(white_or_load(), 0, 0);
+    SetBlend(ALPHABLEND);
+    SetColor(255, 255, 255);
+    state();
+    DrawImage(image, 37.0f, 41.0f, frame);
+    SetScale(1, 1);
+    SetRotation(0);
+    SetColor(255, 255, 255);
+    SetAlpha(1);
+    SetBlend(ALPHABLEND);
+    std::vector<uint32_t> px;
+    int w, h;
+    EXPECT_TRUE(ReadBackBuffer(px, w, h));
+    return px;
+  };
+  const std::pair<const char*, std::function<void()>> looks[] = {
+      {"one to one", [] {}},
+      {"smoothed larger", [] { SetScale(2.5f, 2.5f); }},
+      {"turned", [] { SetRotation(33); }},
+      {"turned and tinted", [] { SetRotation(-70); SetColor(200, 120, 60); }},
+      {"quarter turn, faded", [] { SetRotation(90); SetAlpha(0.5f); }},
+      {"mirrored and added", [] { SetScale(-1.5f, 1); SetBlend(LIGHTBLEND); }},
+  };
+  for (int k = 0; k < cells; ++k)
+    for (const auto& look : looks)
+      EXPECT_TRUE(drawn(sheet_cells, k, look.second) == drawn(own[static_cast<size_t>(k)], 0, look.second))
+          << "cell " << k << ", " << look.first;
+
+  for (int a = 0; a < cells; ++a)
+    for (int b = 0; b < cells; ++b)
+      for (float dx : {-9.0f, -4.0f, 0.0f, 3.0f, 8.0f})
+        EXPECT_EQ(ImagesCollide(sheet_cells, 20, 20, a, sheet_cells, 20 + dx, 22, b),
+                  ImagesCollide(own[static_cast<size_t>(a)], 20, 20, 0, own[static_cast<size_t>(b)], 20 + dx, 22, 0))
+            << a << " against " << b << " at " << dx;
+  EXPECT_FALSE(sheet_cells->frames[0].solid.empty()) << "made by the tests";
+}
+
+TEST_F(ImageTest, PicturesDecodedAheadAreTakenOnceByTheirLoad) {
+  auto colour_of = [&](const TImage& image, int frame) {
+    Cls();
+    DrawImage(image, 0, 0, frame);
+    return At(1, 1);
+  };
+  ASSERT_TRUE(testpics::write_png_rgba(File("ahead_red.png"), 4, 4, testpics::filled(4, 4, argb(255, 0, 0))));
+  testpics::Argb two = testpics::filled(8, 4, argb(0, 0, 255));
+  testpics::fill_rect(two, 8, 4, 0, 4, 4, argb(255, 255, 0));
+  ASSERT_TRUE(testpics::write_png_rgba(File("ahead_two.png"), 8, 4, two));
+  DecodeAhead({U"ahead_red.png", U"ahead_two.png", U"ahead_missing.png"});
+  TImage cells = LoadAnimImage(U"ahead_two.png", 4, 4, 0, 2);
+  TImage red = LoadImage(U"ahead_red.png");
+  EXPECT_FALSE(LoadImage(U"ahead_missing.png"));
+  ASSERT_TRUE(red && cells);
+  EXPECT_EQ(ImageFrames(cells), 2);
+  EXPECT_EQ(colour_of(cells, 1), (Rgb{255, 255, 0}));
+  EXPECT_EQ(colour_of(red, 0), (Rgb{255, 0, 0}));
+  // Taken once: the next load reads the file as it is now.
+  ASSERT_TRUE(testpics::write_png_rgba(File("ahead_red.png"), 4, 4, testpics::filled(4, 4, argb(0, 255, 0))));
+  EXPECT_EQ(colour_of(LoadImage(U"ahead_red.png"), 0), (Rgb{0, 255, 0}));
+  // Calls add up; what nothing took is dropped, not kept for a later load.
+  DecodeAhead({U"ahead_red.png"});
+  DecodeAhead({U"ahead_two.png"});
+  EXPECT_TRUE(LoadImage(U"ahead_two.png"));
+  DropDecodedAhead();
+  ASSERT_TRUE(testpics::write_png_rgba(File("ahead_red.png"), 4, 4, testpics::filled(4, 4, argb(0, 0, 255))));
+  EXPECT_EQ(colour_of(LoadImage(U"ahead_red.png"), 0), (Rgb{0, 0, 255}));
 }
 
 // ---- ImagesCollide ----------------------------------------------------------

@@ -134,6 +134,13 @@ testpics::TempDir* SoundTest::dir_ = nullptr;
 // ---------------------------------------------------------------------------
 // The bank
 
+std::vector<int> EveryIdBut(int kept) {
+  std::vector<int> ids;
+  for (int id = 1; id <= 70; ++id)
+    if (id != kept) ids.push_back(id);
+  return ids;
+}
+
 TEST_F(SoundTest, InitsoundFillsTheSlotsThatHaveFilesOnlyWhenTheProbeLoads) {
   const struct {
     const char* what;
@@ -152,6 +159,14 @@ TEST_F(SoundTest, InitsoundFillsTheSlotsThatHaveFilesOnlyWhenTheProbeLoads) {
        },
        {9, 14, 70}},
       {"the shared bell missing", [](const fs::path& s) { fs::remove(s / "bell1.ogg"); }, {7, 28}},
+      // Every load but the probe's fails (and SDL says why) on whichever
+      // thread decodes it: nothing is left behind by those threads.
+      {"every effect but the probe garbled",
+       [](const fs::path& s) {
+         for (const auto& f : fs::directory_iterator(s))
+           if (f.path().filename() != "click.ogg") testpics::write_bytes(f.path(), {'R', 'I', 'F', 'F', 1, 2, 3});
+       },
+       EveryIdBut(13)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,8 +1,11 @@
 // Picture decoding, sprite drawing in software, the overlap test, a busy
-// frame in each window mode and during a fade, the idle loop's CPU and the
-// start-up time of the game itself. Run from a Release build:
+// frame in each window mode and during a fade, and the game itself in child
+// processes: its start-up beside a plain SDL program's, the idle loop's CPU
+// and the memory it holds on each screen. Run from a Release build:
 //   tolvaro_bench --benchmark_filter=Graphics
-//   tolvaro_bench --benchmark_filter=Game
+//   tolvaro_bench --benchmark_filter='Plain|Game'
+// With DISPLAY set (an Xvfb will do) the start-ups are also measured in a
+// real X window.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -25,12 +28,17 @@
 
 #include "app/body.h"
 #include "frame/records.h"
+#include "frame/screens.h"
+#include "frame/session.h"
+#include "frame/settings.h"
 #include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/rand.h"
+#include "platform/timer.h"
 #include "platform/video.h"
+#include "services/profiles.h"
 #include "tools/sampledata/picture.h"
 #include "tools/sampledata/sampledata.h"
 #include "tools/sampledata/writers.h"
@@ -201,22 +209,42 @@ void DrawSprites(const TImage& sheet, const std::vector<Sprite>& sprites) {
   SetRotation(0);
 }
 
-// 2000 scaled sprites; the argument is the share of them also rotated.
+// 2000 scaled sprites; the first argument is the share of them also turned,
+// the second their look: plain, faded (the screen fade's grey) or tinted
+// and half seen. Each is given against the unturned sprites of its look
+// and the plain busy frame of the run.
+double g_busy_frame_ms = 0;  // the plain busy frame of this run, for the ratios
+const char* const kSpriteLooks[] = {"plain", "faded", "tinted"};
+double g_unturned_ms[3] = {0, 0, 0};
+
 void BM_GraphicsDraw2000Sprites(benchmark::State& state) {
   if (!OpenSoftware(1024, 768)) return state.SkipWithError("no display");
   SetAutoMidHandle(1);
   TImage sheet = LoadAnimImage(U"bench_sprites.png", 32, 32, 0, 8);
   SetAutoMidHandle(0);
   if (!sheet) return state.SkipWithError("no sprites");
+  const int look = static_cast<int>(state.range(1));
   const std::vector<Sprite> sprites = MakeSprites(2000, static_cast<int>(state.range(0)), 7);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     Cls();
+    if (look == 1) SetColor(160, 160, 160);
+    if (look == 2) {
+      SetColor(230, 140, 60);
+      SetAlpha(0.6f);
+    }
     DrawSprites(sheet, sprites);
+    SetColor(255, 255, 255);
+    SetAlpha(1);
     FinishDrawing();
   }
-  state.SetLabel(std::to_string(state.range(0)) + "% rotated");
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+  if (state.range(0) == 0) g_unturned_ms[look] = ms;
+  if (g_unturned_ms[look] > 0) state.counters["x unturned"] = ms / g_unturned_ms[look];
+  if (g_busy_frame_ms > 0) state.counters["x busy"] = ms / g_busy_frame_ms;
+  state.SetLabel(std::to_string(state.range(0)) + "% turned, " + kSpriteLooks[look]);
 }
-BENCHMARK(BM_GraphicsDraw2000Sprites)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Two 128 x 128 frames on the same centre: two rings (their bands meet in
 // the first rows tested), or a ring around a disc in its hole (no shared
@@ -259,7 +287,6 @@ const FrameKind kFrames[] = {
     {"1024x600 showing 1366x768 (mode 4)", 1024, 600, 1366, 768, false},
     {"800x600 window, fading", 800, 600, 1024, 768, true},
 };
-double g_busy_frame_ms = 0;  // the plain busy frame of this run, for the ratios
 
 void DrawBusyFrame(const FrameKind& kind, const TImage* layers, const TImage& sheet,
                    const std::vector<Sprite>& sprites) {
@@ -303,6 +330,11 @@ void BM_GraphicsBusyFrame(benchmark::State& state) {
   state.SetLabel(kind.label);
 }
 BENCHMARK(BM_GraphicsBusyFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GraphicsDraw2000Sprites)
+    ->ArgsProduct({{0, 50, 100}, {0, 1, 2}})
+    ->ArgNames({"turned", "look"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The draw calls of the plain busy frame on SDL's OpenGL renderer, as main
 // thread CPU: what the game spends queuing a frame for a graphics card (here
@@ -400,11 +432,26 @@ std::string ReadAll(int fd) {
   return s;
 }
 
+// How a child runs: its mode, the renderer asked for (empty leaves the
+// choice to the game), SDL's video driver, and whether its save folder is
+// removed first (the game's first run).
+struct ChildRun {
+  const char* mode;
+  const char* renderer = "";
+  const char* video = "offscreen";
+  bool first_run = false;
+};
+
 // Runs this executable as the game ("--child" mode), headless on SDL's
-// offscreen driver; renderer empty leaves the choice to the game.
-ChildResult RunChild(const char* mode, const char* renderer) {
+// offscreen driver or in the X display of DISPLAY.
+ChildResult RunChild(const ChildRun& run) {
   ChildResult r;
   if (!Game().ok) return r;
+  if (run.first_run) {
+    std::error_code ec;
+    fs::remove_all(Game().root / "save", ec);
+    fs::create_directories(Game().root / "save", ec);
+  }
   // Close-on-exec everywhere; the child gets its copies at 1 and 3 only.
   int out[2], rep[2];
   if (pipe2(out, O_CLOEXEC) != 0) return r;
@@ -423,18 +470,18 @@ ChildResult RunChild(const char* mode, const char* renderer) {
       continue;
     env.push_back(v);
   }
-  env.push_back("SDL_VIDEODRIVER=offscreen");
+  env.push_back(std::string("SDL_VIDEODRIVER=") + run.video);
   env.push_back("SDL_AUDIODRIVER=dummy");
   env.push_back("XDG_DATA_HOME=" + (Game().root / "save").string());
   env.push_back("XDG_RUNTIME_DIR=" + (Game().root / "run").string());
-  if (renderer && *renderer) env.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
+  if (run.renderer && *run.renderer) env.push_back(std::string("SDL_RENDER_DRIVER=") + run.renderer);
   std::vector<char*> envp;
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
   std::string exe = fs::read_symlink("/proc/self/exe").string();
   std::string folder = (Game().root / "program").string();
   char child_flag[] = "--child";
-  char* argv[] = {exe.data(), child_flag, const_cast<char*>(mode), folder.data(), nullptr};
+  char* argv[] = {exe.data(), child_flag, const_cast<char*>(run.mode), folder.data(), nullptr};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
@@ -465,41 +512,137 @@ std::string RendererLine(const std::string& output) {
 
 double Seconds(const timespec& t) { return t.tv_sec + t.tv_nsec / 1e9; }
 
-// In the child: the game's start-up to its first presented frame, or the
-// real loop on the start-up screen for five seconds (CPU seconds per second).
+double NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return Seconds(t) * 1e3;
+}
+
+// What this process holds in memory now, in MB.
+double ResidentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
+}
+
+// One frame of the loop without its wait for the timer.
+void QuickFrame() {
+  Cls();
+  get_input();
+  doall();
+  Flip(0);
+}
+
+// A player who has reached the end: every level open, every artifact seen.
+void MakeSeasonedPlayer() {
+  const int slot = 1;
+  Settings.current_player = slot;
+  PlayerProfile.name[slot] = U"Bench";
+  PlayerProfile.difficulty[slot] = 3;
+  PlayerProfile.highest_level[slot] = 105;
+  for (int level = 1; level <= 105; ++level) {
+    PlayerProfile.level_unlock[slot][level] = 100;
+    PlayerProfile.level_stars[slot][level] = 3;
+  }
+  for (int i = 1; i <= PROFILE_ARTIFACTS; ++i) PlayerProfile.artifact_state[slot][i] = 302;
+}
+
+// In the child: each screen in turn, entered through the screen switch and
+// run for two seconds' worth of frames; the resident set after each.
+std::string VisitScreens() {
+  struct Stop {
+    const char* name;
+    int screen, argument, level;
+  };
+  static const Stop kStops[] = {
+      {"splash", SCREEN_SPLASH, 0, 0},
+      {"loading", SCREEN_LOADING, 0, 0},
+      {"menu", SCREEN_MENU, 0, 0},
+      {"map", SCREEN_MAP, 0, 0},
+      {"main-mode level", SCREEN_GAME, 0, 2},
+      {"puzzle level", SCREEN_GAME, 0, 5},
+      {"match-3 level", SCREEN_GAME, 0, 10},
+      {"ball level", SCREEN_GAME, 0, 15},
+      {"tent", SCREEN_TENT, 0, 0},
+      {"story", SCREEN_STORY, 1, 0},
+      {"tent story", SCREEN_STORY, 5, 0},
+      {"menu again", SCREEN_MENU, 0, 0},
+  };
+  std::string report;
+  MakeSeasonedPlayer();
+  InputState.input_enabled = 1;
+  for (const Stop& stop : kStops) {
+    if (stop.screen != SCREEN_SPLASH) {
+      if (stop.level) GameSession.selected_level = PlayerProfile.current_level[1] = stop.level;
+      goto_screen(stop.screen, stop.argument);
+    }
+    for (int i = 0; i < 100; ++i) QuickFrame();
+    const bool there = ScreenState.screen_id == stop.screen;
+    report += std::string(stop.name) + "=" + std::to_string(there ? ResidentMb() : -1.0) + "\n";
+  }
+  return report;
+}
+
+// In the child: a plain SDL program's start-up to its first presented frame.
+int PlainSdlMain(double begun) {
+  // Its window surface stays the driver's own (SDL would back it with an
+  // OpenGL texture otherwise).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 2;
+  SDL_Window* window =
+      SDL_CreateWindow("plain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, SDL_WINDOW_SHOWN);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  if (!renderer) return 2;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  const double ms = NowMs() - begun;
+  const std::string report = std::to_string(ms) + " " + std::to_string(ResidentMb()) + "\n";
+  if (write(3, report.data(), report.size()) < 0) return 3;
+  close(3);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
+
+// In the child: the game's start-up to its first presented frame, the real
+// loop on the start-up screen for five seconds (CPU seconds per second), or
+// the resident set on each screen.
 int ChildMain(const std::string& mode, const char* folder) {
-  timespec begun;
-  clock_gettime(CLOCK_MONOTONIC, &begun);
+  const double begun = NowMs();
+  if (mode == "plain") return PlainSdlMain(begun);
   SetProgramFolder(folder);
   if (!startup()) return 2;
-  run_frame();  // the first frame is presented at its end
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  // The frame loop's first pass, timed when its frame is presented (before
+  // the loop's wait for the next tick).
+  Cls();
+  get_input();
+  doall();
+  Flip(1);
+  const double first_frame = NowMs();
+  WaitTimer(FrameClock.frame_timer);
   std::string report;
-  double held_mb = 0;
   if (mode == "startup") {
-    report = std::to_string((Seconds(now) - Seconds(begun)) * 1e3);
+    report = std::to_string(first_frame - begun);
+  } else if (mode == "screens") {
+    report = VisitScreens();
   } else {
     rusage u0, u1;
     getrusage(RUSAGE_SELF, &u0);  // every thread: ours, SDL's, the driver's
-    const double wall0 = Seconds(now);
     double wall = 0;
     while (wall < 5.0) {
       run_frame();
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      wall = Seconds(now) - wall0;
+      wall = (NowMs() - first_frame) / 1e3;
     }
     getrusage(RUSAGE_SELF, &u1);
-    long pages = 0, resident = 0;  // what the running game holds now
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-      std::fclose(f);
-    }
-    held_mb = resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
     auto cpu = [](const rusage& u) {
       return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
-    report = std::to_string((cpu(u1) - cpu(u0)) / wall) + " " + std::to_string(held_mb);
+    report = std::to_string((cpu(u1) - cpu(u0)) / wall) + " " + std::to_string(ResidentMb());
   }
   report += "\n";
   if (write(3, report.data(), report.size()) < 0) return 3;
@@ -511,40 +654,122 @@ int ChildMain(const std::string& mode, const char* folder) {
 }
 
 const char* kRendererArgs[] = {"", "opengl"};  // the game's choice; what SDL picks by itself
+const char* kVideoArgs[] = {"offscreen", "x11"};  // x11 needs DISPLAY (an Xvfb will do)
+
+bool VideoAvailable(int video) { return video == 0 || getenv("DISPLAY") != nullptr; }
+
+// The middle one of some times (the machine is shared: a few runs are slow).
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The plain SDL program of this run, per video driver: its start-up and resident set.
+double g_plain_startup_ms[2] = {0, 0};
+double g_plain_mb = 0;
+
+// A plain SDL program's start-up to its first frame (a window and SDL's
+// software renderer, cleared and presented), the reference for the game's.
+void BM_PlainSdlStartup(benchmark::State& state) {
+  const int video = static_cast<int>(state.range(0));
+  if (!VideoAvailable(video)) return state.SkipWithError("no DISPLAY");
+  std::vector<double> times;
+  double mb = 0;
+  for (auto _ : state) {
+    const ChildResult r = RunChild({"plain", "", kVideoArgs[video]});
+    if (!r.ok) return state.SkipWithError("SDL did not start");
+    double ms = 0;
+    std::sscanf(r.report.c_str(), "%lf %lf", &ms, &mb);
+    state.SetIterationTime(ms / 1e3);
+    times.push_back(ms);
+  }
+  g_plain_startup_ms[video] = Median(times);
+  if (video == 0) g_plain_mb = mb;
+  state.counters["ms to first frame"] = g_plain_startup_ms[video];
+  state.counters["MB held"] = mb;
+  state.SetLabel(kVideoArgs[video]);
+}
+BENCHMARK(BM_PlainSdlStartup)->DenseRange(0, 1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // Start-up to the first presented frame with the sample data, as the game
-// measures it from main (the first run, which writes the save files, is left out).
+// measures it from main (the middle of seven runs): arguments renderer (the game's choice, or OpenGL
+// as SDL picks by itself), video driver, and 1 for a first run each time
+// (no save folder yet) or 0 for later runs.
 void BM_GameStartupToFirstFrame(benchmark::State& state) {
-  const char* renderer = kRendererArgs[state.range(0)];
-  if (!RunChild("startup", renderer).ok) return state.SkipWithError("the game did not start");
-  double total = 0;
+  const int video = static_cast<int>(state.range(1));
+  if (!VideoAvailable(video)) return state.SkipWithError("no DISPLAY");
+  const ChildRun run{"startup", kRendererArgs[state.range(0)], kVideoArgs[video], state.range(2) == 1};
+  if (!RunChild(run).ok) return state.SkipWithError("the game did not start");
+  std::vector<double> times;
   std::string line;
   for (auto _ : state) {
-    const ChildResult r = RunChild("startup", renderer);
+    const ChildResult r = RunChild(run);
     if (!r.ok) return state.SkipWithError("the game did not start");
     const double ms = std::stod(r.report);
     state.SetIterationTime(ms / 1e3);
-    total += ms;
+    times.push_back(ms);
     line = RendererLine(r.output);
   }
-  state.counters["ms to first frame"] = total / state.iterations();
-  state.SetLabel(line);
+  const double ms = Median(times);
+  state.counters["ms to first frame"] = ms;
+  if (g_plain_startup_ms[video] > 0) state.counters["x plain SDL"] = ms / g_plain_startup_ms[video];
+  state.SetLabel(std::string(kVideoArgs[video]) + (run.first_run ? ", first run, " : ", later run, ") + line);
 }
-BENCHMARK(BM_GameStartupToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameStartupToFirstFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
-// The real frame loop on the start-up screen for 5 s: CPU seconds per wall second.
+// The real frame loop on the start-up screen for 5 s: CPU seconds per wall
+// second, and the CPU of one such frame against the plain busy frame.
 void BM_GameIdleLoopCpu(benchmark::State& state) {
   const char* renderer = kRendererArgs[state.range(0)];
   ChildResult r;
-  for (auto _ : state) r = RunChild("idle", renderer);
+  for (auto _ : state) r = RunChild({"idle", renderer});
   if (!r.ok) return state.SkipWithError("the game did not run");
   double cores = 0, mb = 0;
   std::sscanf(r.report.c_str(), "%lf %lf", &cores, &mb);
   state.counters["CPU cores"] = cores;
   state.counters["MB held"] = mb;
+  if (g_busy_frame_ms > 0) state.counters["frame CPU x busy"] = cores * 20.0 / g_busy_frame_ms;
   state.SetLabel(RendererLine(r.output));
 }
 BENCHMARK(BM_GameIdleLoopCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The resident set on every screen with the sample data (each entered
+// through the screen switch and run 100 frames), against a plain SDL
+// program's: arguments renderer and video driver, as for the start-up.
+void BM_GameMemoryPerScreen(benchmark::State& state) {
+  const char* renderer = kRendererArgs[state.range(0)];
+  const int video = static_cast<int>(state.range(1));
+  if (!VideoAvailable(video)) return state.SkipWithError("no DISPLAY");
+  ChildResult r;
+  for (auto _ : state) r = RunChild({"screens", renderer, kVideoArgs[video]});
+  if (!r.ok) return state.SkipWithError("the game did not run");
+  double most = 0;
+  size_t at = 0;
+  while (at < r.report.size()) {
+    const size_t end = r.report.find('\n', at);
+    const std::string line = r.report.substr(at, end - at);
+    at = end == std::string::npos ? r.report.size() : end + 1;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const double mb = std::stod(line.substr(eq + 1));
+    if (mb < 0) return state.SkipWithError(("did not reach " + line.substr(0, eq)).c_str());
+    state.counters[line.substr(0, eq)] = mb;
+    most = std::max(most, mb);
+  }
+  state.counters["most"] = most;
+  if (g_plain_mb > 0) state.counters["most x plain SDL"] = most / g_plain_mb;
+  state.SetLabel(std::string("MB resident, ") + kVideoArgs[video] + ", " + RendererLine(r.output));
+}
+BENCHMARK(BM_GameMemoryPerScreen)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 
