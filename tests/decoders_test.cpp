@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/image.h"
 #include "tests/support/pictures.h"
+#include "tools/sampledata/picture.h"
 
 namespace {
 
@@ -26,42 +27,19 @@ struct Inks {
 // colour. stored_inverted writes 255 - ink, as the editors that add the
 // Adobe marker do; adobe false leaves the marker out.
 std::vector<uint8_t> CmykJpeg(const std::vector<Inks>& blocks, J_COLOR_SPACE space, bool adobe, bool stored_inverted) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &mem, &size);
   const int w = 8 * static_cast<int>(blocks.size()), h = 8;
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, space);
-  for (int i = 0; i < cinfo.num_components; ++i) {
-    cinfo.comp_info[i].h_samp_factor = 1;
-    cinfo.comp_info[i].v_samp_factor = 1;
-  }
-  cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(w) * 4);
-  for (int x = 0; x < w; ++x) {
-    const Inks& b = blocks[static_cast<size_t>(x / 8)];
+  std::vector<uint8_t> samples(static_cast<size_t>(w) * h * 4);
+  for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p) {
+    const Inks& b = blocks[p % w / 8];
     const int v[4] = {b.c, b.m, b.y, b.k};
-    for (int i = 0; i < 4; ++i) row[static_cast<size_t>(x) * 4 + i] = static_cast<JSAMPLE>(stored_inverted ? 255 - v[i] : v[i]);
+    for (int i = 0; i < 4; ++i) samples[p * 4 + i] = static_cast<uint8_t>(stored_inverted ? 255 - v[i] : v[i]);
   }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> out(mem, mem + size);
-  std::free(mem);
-  return out;
+  return sampledata::encode_jpeg_samples(w, h, 4, JCS_CMYK, samples, [&](jpeg_compress_struct& c) {
+    jpeg_set_colorspace(&c, space);
+    for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    c.write_Adobe_marker = adobe ? TRUE : FALSE;
+    jpeg_set_quality(&c, 100, TRUE);
+  });
 }
 
 // The colour an ink mix shows: each ink takes its share of the light, the

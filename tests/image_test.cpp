@@ -19,6 +19,7 @@
 #include "services/images.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
+#include "tools/sampledata/picture.h"
 
 using testpics::argb;
 namespace fs = std::filesystem;
@@ -304,18 +305,6 @@ TEST_F(ImageTest, PicturesBeyondSixteenMegapixelsAreRefused) {
 // 694): the DC scan, the AC coefficients in up to 63 bands, and successive
 // approximation passes on the first bands for the rest.
 std::vector<uint8_t> GreyJpegWithScans(int w, int h, int scans) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &mem, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 1;
-  cinfo.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
   std::vector<jpeg_scan_info> script;
   script.push_back({1, {0}, 0, 0, 0, 0});
   const int bands = std::min(scans - 1, 63);
@@ -327,19 +316,11 @@ std::vector<uint8_t> GreyJpegWithScans(int w, int h, int scans) {
     script.push_back({1, {0}, ss, se, 0, passes});
     for (int al = passes; al > 0; --al) script.push_back({1, {0}, ss, se, al, al - 1});
   }
-  cinfo.scan_info = script.data();
-  cinfo.num_scans = static_cast<int>(script.size());
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(w), 128);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> out(mem, mem + size);
-  std::free(mem);
-  return out;
+  const std::vector<uint8_t> grey(static_cast<size_t>(w) * h, 128);
+  return sampledata::encode_jpeg_samples(w, h, 1, JCS_GRAYSCALE, grey, [&script](jpeg_compress_struct& c) {
+    c.scan_info = script.data();
+    c.num_scans = static_cast<int>(script.size());
+  });
 }
 
 TEST_F(ImageTest, AJpegWithMoreScansThanAnyRealPictureIsDamaged) {

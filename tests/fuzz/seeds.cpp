@@ -20,6 +20,7 @@
 #include "platform/system.h"
 #include "services/profiles.h"
 #include "tests/support/soundfiles.h"
+#include "tools/sampledata/picture.h"
 #include "tools/sampledata/sampledata.h"
 
 namespace fs = std::filesystem;
@@ -55,51 +56,34 @@ std::string flat(const fs::path& rel) {
 enum class Form { kRgb, kGrey, kCmyk, kYcck };
 
 Bytes jpeg(const Pixels& px, Form form, bool progressive) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = static_cast<JDIMENSION>(px.width);
-  c.image_height = static_cast<JDIMENSION>(px.height);
   const bool inks = form == Form::kCmyk || form == Form::kYcck;
-  c.input_components = form == Form::kGrey ? 1 : inks ? 4 : 3;
-  c.in_color_space = form == Form::kGrey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&c);
-  if (form == Form::kYcck) jpeg_set_colorspace(&c, JCS_YCCK);
-  jpeg_set_quality(&c, 80, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(px.width) * c.input_components);
-  while (c.next_scanline < c.image_height) {
-    const uint32_t* src = px.rgba.data() + static_cast<size_t>(c.next_scanline) * px.width;
-    for (int x = 0; x < px.width; ++x) {
-      const uint8_t r = src[x] >> 16, g = src[x] >> 8, b = src[x];
-      if (form == Form::kGrey) {
-        row[x] = static_cast<JSAMPLE>((r * 30 + g * 59 + b * 11) / 100);
-      } else if (inks) {
-        // Black ink for what all three lack; stored inverted, 255 no ink.
-        const int k = 255 - std::max({r, g, b});
-        row[4 * x] = static_cast<JSAMPLE>(r + k);
-        row[4 * x + 1] = static_cast<JSAMPLE>(g + k);
-        row[4 * x + 2] = static_cast<JSAMPLE>(b + k);
-        row[4 * x + 3] = static_cast<JSAMPLE>(255 - k);
-      } else {
-        row[3 * x] = r;
-        row[3 * x + 1] = g;
-        row[3 * x + 2] = b;
-      }
+  const int components = form == Form::kGrey ? 1 : inks ? 4 : 3;
+  std::vector<uint8_t> samples(px.rgba.size() * components);
+  for (size_t p = 0; p < px.rgba.size(); ++p) {
+    const uint8_t r = px.rgba[p] >> 16, g = px.rgba[p] >> 8, b = px.rgba[p];
+    uint8_t* out = &samples[p * components];
+    if (form == Form::kGrey) {
+      out[0] = static_cast<uint8_t>((r * 30 + g * 59 + b * 11) / 100);
+    } else if (inks) {
+      // Black ink for what all three lack; stored inverted, 255 no ink.
+      const int k = 255 - std::max({r, g, b});
+      out[0] = static_cast<uint8_t>(r + k);
+      out[1] = static_cast<uint8_t>(g + k);
+      out[2] = static_cast<uint8_t>(b + k);
+      out[3] = static_cast<uint8_t>(255 - k);
+    } else {
+      out[0] = r;
+      out[1] = g;
+      out[2] = b;
     }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
   }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes out(mem, mem + size);
-  std::free(mem);
-  return out;
+  const int space = form == Form::kGrey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
+  return sampledata::encode_jpeg_samples(px.width, px.height, components, space, samples,
+                                         [&](jpeg_compress_struct& c) {
+                                           if (form == Form::kYcck) jpeg_set_colorspace(&c, JCS_YCCK);
+                                           jpeg_set_quality(&c, 80, TRUE);
+                                           if (progressive) jpeg_simple_progression(&c);
+                                         });
 }
 
 void le(Bytes& b, uint32_t v, int n) {

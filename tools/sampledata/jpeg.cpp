@@ -10,8 +10,10 @@
 
 namespace sampledata {
 
-std::vector<uint8_t> encode_jpeg(int w, int h, const std::vector<uint8_t>& rgb, const JpegOptions& options) {
-  if (w <= 0 || h <= 0 || rgb.size() < static_cast<size_t>(w) * h * 3) return {};
+std::vector<uint8_t> encode_jpeg_samples(int w, int h, int components, int in_space,
+                                         const std::vector<uint8_t>& samples,
+                                         const std::function<void(jpeg_compress_struct&)>& configure) {
+  if (w <= 0 || h <= 0 || components <= 0 || samples.size() < static_cast<size_t>(w) * h * components) return {};
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -21,16 +23,14 @@ std::vector<uint8_t> encode_jpeg(int w, int h, const std::vector<uint8_t>& rgb, 
   jpeg_mem_dest(&c, &buffer, &size);
   c.image_width = static_cast<JDIMENSION>(w);
   c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = components;
+  c.in_color_space = static_cast<J_COLOR_SPACE>(in_space);
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, options.quality, TRUE);
-  if (options.full_chroma)
-    for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-  if (options.fast_dct) c.dct_method = JDCT_IFAST;
+  if (configure) configure(c);
   jpeg_start_compress(&c, TRUE);
+  const size_t stride = static_cast<size_t>(w) * components;
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(&rgb[static_cast<size_t>(c.next_scanline) * w * 3]);
+    JSAMPROW row = const_cast<uint8_t*>(&samples[c.next_scanline * stride]);
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
@@ -38,6 +38,15 @@ std::vector<uint8_t> encode_jpeg(int w, int h, const std::vector<uint8_t>& rgb, 
   jpeg_destroy_compress(&c);
   std::free(buffer);
   return bytes;
+}
+
+std::vector<uint8_t> encode_jpeg(int w, int h, const std::vector<uint8_t>& rgb, const JpegOptions& options) {
+  return encode_jpeg_samples(w, h, 3, JCS_RGB, rgb, [&options](jpeg_compress_struct& c) {
+    jpeg_set_quality(&c, options.quality, TRUE);
+    if (options.full_chroma)
+      for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    if (options.fast_dct) c.dct_method = JDCT_IFAST;
+  });
 }
 
 std::vector<uint8_t> encode_jpeg(const Picture& pic, const JpegOptions& options) {

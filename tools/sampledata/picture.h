@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+struct jpeg_compress_struct;
+
 namespace sampledata {
 
 struct Colour {
@@ -56,6 +58,14 @@ struct JpegOptions {
   bool fast_dct = false;
 };
 std::vector<uint8_t> encode_jpeg(int w, int h, const std::vector<uint8_t>& rgb, const JpegOptions& options = {});
+// The encoder itself, for fixture pictures beyond an opaque RGB one:
+// samples are rows of w * components bytes in colour space in_space (a
+// J_COLOR_SPACE); configure, called after libjpeg's defaults, sets the rest
+// (quality, the file's colour space, markers, scans). Empty when w, h or
+// the samples do not fit.
+std::vector<uint8_t> encode_jpeg_samples(int w, int h, int components, int in_space,
+                                         const std::vector<uint8_t>& samples,
+                                         const std::function<void(jpeg_compress_struct&)>& configure);
 std::vector<uint8_t> encode_jpeg(const Picture& pic, const JpegOptions& options = {});
 bool write_jpeg(const std::filesystem::path& file, int w, int h, const std::vector<uint8_t>& rgb,
                 const JpegOptions& options = {});
