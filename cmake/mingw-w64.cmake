@@ -32,7 +32,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Test discovery and the tests themselves run the programs under Wine.
+# A launch that Wine drops before the program starts is tried again.
 find_program(TOLVARO_WINE wine)
 if(TOLVARO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLVARO_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run.sh)
 endif()
