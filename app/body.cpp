@@ -32,6 +32,7 @@
 #include "services/fonts.h"
 #include "services/images.h"
 #include "services/levels.h"
+#include "services/nameentry.h"
 #include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
@@ -56,8 +57,7 @@ void handle_suspend() {
   AppState.pause_state = 1;
   const int screen = ScreenState.screen_id;
   // On the map, the tent and the story the profile holds nothing new.
-  if (current_slot() > 0 && (screen == SCREEN_GAME || screen <= 0)) saveplayer(current_slot());
-  savesettings(0);
+  save_settled(screen == SCREEN_GAME || screen <= 0);
   minimize_window(Display.hwnd);
   if (SoundBank.music_channel) PauseChannel(SoundBank.music_channel);
 }
