@@ -62,6 +62,19 @@ void handle_suspend() {
   if (SoundBank.music_channel) PauseChannel(SoundBank.music_channel);
 }
 
+// The display the pointer's place was last read for.
+int g_pointer_display = 0;
+
+void read_pointer() {
+  float fx, fy;
+  mouse_factors(fx, fy);
+  // The products are taken in double precision, so 1.28f (just below 1.28)
+  // turns window pixel 400 into 511, not 512.
+  InputState.mouse_x = static_cast<int>(MouseX() * static_cast<double>(fx));
+  InputState.mouse_y = static_cast<int>(MouseY() * static_cast<double>(fy));
+  g_pointer_display = display_openings();
+}
+
 void draw_pause_overlay() {
   const float cx = static_cast<float>(Display.center_x), cy = static_cast<float>(Display.center_y);
   SetScale(1, 1);
@@ -289,12 +302,7 @@ void get_input() {
   InputState.key_esc = InputState.key_f2 = InputState.key_f3 = InputState.key_f4 = InputState.key_f7 = 0;
 
   if (InputState.input_enabled == 1) {
-    float fx, fy;
-    mouse_factors(fx, fy);
-    // The products are taken in double precision, so 1.28f (just below 1.28)
-    // turns window pixel 400 into 511, not 512.
-    InputState.mouse_x = static_cast<int>(MouseX() * static_cast<double>(fx));
-    InputState.mouse_y = static_cast<int>(MouseY() * static_cast<double>(fy));
+    read_pointer();
     InputState.mouse_hit_1 = MouseHit(1);
     InputState.mouse_hit_2 = MouseHit(2);
     InputState.mouse_down_1 = MouseDown(1) ? 1 : 0;
@@ -343,6 +351,9 @@ void doall() {
       !is_splash_or_loading(ScreenState.screen_id))
     draw_pause_overlay();
 
+  // A display changed in this frame maps the pointer anew: the cursor is
+  // drawn where the mouse is, not where the old layout had it.
+  if (InputState.input_enabled == 1 && g_pointer_display != display_openings()) read_pointer();
   if (UiImages.cursor) cursor_step();
 }
 
