@@ -94,6 +94,22 @@ class Dialogs : public ::testing::Test {
     game_.step(15);
   }
 
+  // Slot 1 being named: the very first player, or a new player from the list
+  // with player 2 current before.
+  void name_entry(bool from_list) {
+    if (from_list) {
+      name_slot(2, "ANN", 40);
+      Settings.current_player = 2;
+      enter_menu();
+      open(103);
+      click_at(kNewX, kListButtonsY);
+    } else {
+      first_player_entry();
+    }
+    ASSERT_EQ(PopupState.id, 105);
+    ASSERT_EQ(Settings.current_player, 1);
+  }
+
   void click_at(int x, int y) {
     game_.mouse_layout(x, y);
     game_.step(1);
@@ -464,17 +480,7 @@ class NameEntryQuit : public Dialogs, public ::testing::WithParamInterface<QuitO
 
 TEST_P(NameEntryQuit, RefusedTheEntryComesBackConfirmedTheNewPlayerIsDropped) {
   const QuitOverName& c = GetParam();
-  if (c.from_list) {
-    name_slot(2, "ANN", 40);
-    Settings.current_player = 2;
-    enter_menu();
-    open(103);
-    click_at(kNewX, kListButtonsY);
-  } else {
-    first_player_entry();
-  }
-  ASSERT_EQ(PopupState.id, 105);
-  ASSERT_EQ(Settings.current_player, 1);
+  ASSERT_NO_FATAL_FAILURE(name_entry(c.from_list));
   type("bo", 5);
   game_.close_request();
   game_.step(1);
@@ -698,17 +704,7 @@ class NameEntryInterrupted : public Dialogs, public ::testing::WithParamInterfac
 
 TEST_P(NameEntryInterrupted, TheFilesKeepThePlayerBeforeTheOneBeingNamed) {
   const NameEntryLeft& c = GetParam();
-  if (c.from_list) {
-    name_slot(2, "ANN", 40);
-    Settings.current_player = 2;
-    enter_menu();
-    open(103);
-    click_at(kNewX, kListButtonsY);
-  } else {
-    first_player_entry();
-  }
-  ASSERT_EQ(PopupState.id, 105);
-  ASSERT_EQ(Settings.current_player, 1);
+  ASSERT_NO_FATAL_FAILURE(name_entry(c.from_list));
   const std::string profile = Harness::bytes_of(save("players1.ppp"));
   fs::remove(save("settings.txt"));
   fs::remove(save("players2.ppp"));
