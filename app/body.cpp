@@ -32,6 +32,7 @@
 #include "services/fonts.h"
 #include "services/images.h"
 #include "services/levels.h"
+#include "services/nameentry.h"
 #include "services/popups.h"
 #include "services/profiles.h"
 #include "services/sound.h"
@@ -56,10 +57,22 @@ void handle_suspend() {
   AppState.pause_state = 1;
   const int screen = ScreenState.screen_id;
   // On the map, the tent and the story the profile holds nothing new.
-  if (current_slot() > 0 && (screen == SCREEN_GAME || screen <= 0)) saveplayer(current_slot());
-  savesettings(0);
+  save_settled(screen == SCREEN_GAME || screen <= 0);
   minimize_window(Display.hwnd);
   if (SoundBank.music_channel) PauseChannel(SoundBank.music_channel);
+}
+
+// The display the pointer's place was last read for.
+int g_pointer_display = 0;
+
+void read_pointer() {
+  float fx, fy;
+  mouse_factors(fx, fy);
+  // The products are taken in double precision, so 1.28f (just below 1.28)
+  // turns window pixel 400 into 511, not 512.
+  InputState.mouse_x = static_cast<int>(MouseX() * static_cast<double>(fx));
+  InputState.mouse_y = static_cast<int>(MouseY() * static_cast<double>(fy));
+  g_pointer_display = display_openings();
 }
 
 void draw_pause_overlay() {
@@ -289,12 +302,7 @@ void get_input() {
   InputState.key_esc = InputState.key_f2 = InputState.key_f3 = InputState.key_f4 = InputState.key_f7 = 0;
 
   if (InputState.input_enabled == 1) {
-    float fx, fy;
-    mouse_factors(fx, fy);
-    // The products are taken in double precision, so 1.28f (just below 1.28)
-    // turns window pixel 400 into 511, not 512.
-    InputState.mouse_x = static_cast<int>(MouseX() * static_cast<double>(fx));
-    InputState.mouse_y = static_cast<int>(MouseY() * static_cast<double>(fy));
+    read_pointer();
     InputState.mouse_hit_1 = MouseHit(1);
     InputState.mouse_hit_2 = MouseHit(2);
     InputState.mouse_down_1 = MouseDown(1) ? 1 : 0;
@@ -343,6 +351,9 @@ void doall() {
       !is_splash_or_loading(ScreenState.screen_id))
     draw_pause_overlay();
 
+  // A display changed in this frame maps the pointer anew: the cursor is
+  // drawn where the mouse is, not where the old layout had it.
+  if (InputState.input_enabled == 1 && g_pointer_display != display_openings()) read_pointer();
   if (UiImages.cursor) cursor_step();
 }
 

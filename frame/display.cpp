@@ -12,7 +12,10 @@ namespace {
 constexpr int MODE_SIZES[7][2] = {{0, 0},     {1366, 768}, {1280, 768}, {1024, 768},
                                   {1024, 600}, {800, 600},  {640, 480}};
 
+int g_openings = 0;
+
 void store_sizes(int layout_w, int layout_h) {
+  ++g_openings;
   Display.screen_width = layout_w;
   Display.screen_height = layout_h;
   Display.real_width = GraphicsWidth();
@@ -99,6 +102,8 @@ void instgraphic() {
   Display.hwnd = GetActiveWindow();
   set_window_icon(U"icon32.ico", Display.hwnd);
 }
+
+int display_openings() { return g_openings; }
 
 void togglescreensize(int mode, int fullsc) {
   AppState.pause_state = 1;

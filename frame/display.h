@@ -20,6 +20,8 @@ extern DisplayRecord Display;
 void checkvideo();
 void instgraphic();
 void togglescreensize(int mode, int fullsc);
+// Displays opened so far: a change tells the pointer's place is mapped anew.
+int display_openings();
 int check_window_size(WindowHandle window);
 void check_single_instance(const Text& name);
 void set_window_icon(const Text& file, WindowHandle window);

@@ -1,6 +1,7 @@
 #include "services/nameentry.h"
 
 #include "frame/settings.h"
+#include "services/popups.h"
 #include "services/profiles.h"
 #include "services/textdraw.h"
 #include "services/texts.h"
@@ -58,4 +59,19 @@ void abandon_name_entry() {
   } else {
     Settings.current_player = PlayerNameEntry.previous_player;
   }
+}
+
+int settled_player() {
+  const bool entry_open = PopupState.id == POPUP_PLAYER_NAME && PopupState.level > 0 && PopupState.direction == 1;
+  const bool quit_over_entry = PopupState.id == POPUP_QUIT && PopupState.replaced_id == POPUP_PLAYER_NAME;
+  if (!(entry_open || quit_over_entry) || current_slot() == 0) return Settings.current_player;
+  return PlayerNameEntry.first_player == 1 ? -1 : PlayerNameEntry.previous_player;
+}
+
+void save_settled(bool profile) {
+  const int current = Settings.current_player;
+  Settings.current_player = settled_player();
+  if (profile && current_slot() > 0) saveplayer(current_slot());
+  savesettings(0);
+  Settings.current_player = current;
 }

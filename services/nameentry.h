@@ -21,3 +21,11 @@ int confirm_playername();
 // A name entry left unconfirmed: the new player's slot stays free and the
 // player before it (none for the very first) is current again.
 void abandon_name_entry();
+// The player the save files know: while a new player is being named (the
+// entry open, or the quit dialog over it) the one before it, none for the
+// very first; the current player otherwise.
+int settled_player();
+// Writes the current player's profile (when a player is chosen and `profile`
+// is true) and then the settings, with the settled player as the current one:
+// a slot whose name is not confirmed never reaches the files.
+void save_settled(bool profile);

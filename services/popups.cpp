@@ -7,6 +7,7 @@
 #include "frame/settings.h"
 #include "platform/graphics.h"
 #include "services/images.h"
+#include "services/nameentry.h"
 #include "services/profiles.h"
 #include "services/sound.h"
 #include "services/textdraw.h"
@@ -33,8 +34,7 @@ int help_page_for_level(int level) {
 void open_popup(int id) {
   if (id == POPUP_PLAYER_LIST) sortplayers();
   if (id == POPUP_QUIT) {
-    if (ScreenState.screen_id > 0 && current_slot() > 0) saveplayer(current_slot());
-    savesettings(0);
+    save_settled(ScreenState.screen_id > 0);
     // The window's close button may come over another dialog; a refused quit
     // gives that one back. One closing anyway is not kept.
     const bool shown = PopupState.level > 0 && PopupState.direction == 1;

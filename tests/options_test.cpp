@@ -355,6 +355,42 @@ TEST_F(Options, AfterADisplayChangeTheCursorIsWhereThePointerIs) {
   EXPECT_EQ(InputState.mouse_y, 200);
 }
 
+// The frame of the change itself draws the cursor where the pointer lies in
+// the new layout: where the next frame, with the pointer still, reads it.
+struct ChangeFrameCase {
+  const char* name;
+  std::string fullscreen, mode;
+  int dx;  // the display box clicked, from the centre (y cy + 5)
+  int layout_w_after;
+};
+
+void PrintTo(const ChangeFrameCase& c, std::ostream* os) { *os << c.name; }
+
+class CursorInTheChangeFrame : public Options, public ::testing::WithParamInterface<ChangeFrameCase> {};
+
+TEST_P(CursorInTheChangeFrame, IsWhereThePointerIsInTheNewLayout) {
+  const ChangeFrameCase& c = GetParam();
+  start({1366, 768}, c.fullscreen, c.mode, "1", "1");  // the game's cursor
+  const int old_x = cx() + c.dx, old_y = cy() + 5;
+  click_at(old_x, old_y);
+  ASSERT_EQ(AppState.pause_state, 1) << "the display changed";
+  ASSERT_EQ(Display.screen_width, c.layout_w_after);
+  const int drawn_x = InputState.mouse_x, drawn_y = InputState.mouse_y;
+  game.step(1);
+  // The still pointer lies elsewhere in the new layout's units.
+  ASSERT_GT(std::abs(InputState.mouse_x - old_x) + std::abs(InputState.mouse_y - old_y), 2);
+  EXPECT_EQ(drawn_x, InputState.mouse_x);
+  EXPECT_EQ(drawn_y, InputState.mouse_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CursorInTheChangeFrame,
+    ::testing::Values(ChangeFrameCase{"window_to_best", "0", "3", -115, 1366},
+                      ChangeFrameCase{"best_to_window", "1", "1", 125, 1024},
+                      ChangeFrameCase{"mode3_to_best", "1", "3", -115, 1366},
+                      ChangeFrameCase{"best_to_1024", "1", "1", 5, 1024}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // Cursor, background and closing
 

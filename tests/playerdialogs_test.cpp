@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "services/textdraw.h"
 #include "services/texts.h"
 #include "tests/support/harness.h"
+#include "tests/support/pilot.h"
 
 namespace fs = std::filesystem;
 using harness::Harness;
@@ -90,6 +92,22 @@ class Dialogs : public ::testing::Test {
     click_at(kCx, kCy + 80);
     ASSERT_EQ(PopupState.id, 105);
     game_.step(15);
+  }
+
+  // Slot 1 being named: the very first player, or a new player from the list
+  // with player 2 current before.
+  void name_entry(bool from_list) {
+    if (from_list) {
+      name_slot(2, "ANN", 40);
+      Settings.current_player = 2;
+      enter_menu();
+      open(103);
+      click_at(kNewX, kListButtonsY);
+    } else {
+      first_player_entry();
+    }
+    ASSERT_EQ(PopupState.id, 105);
+    ASSERT_EQ(Settings.current_player, 1);
   }
 
   void click_at(int x, int y) {
@@ -462,17 +480,7 @@ class NameEntryQuit : public Dialogs, public ::testing::WithParamInterface<QuitO
 
 TEST_P(NameEntryQuit, RefusedTheEntryComesBackConfirmedTheNewPlayerIsDropped) {
   const QuitOverName& c = GetParam();
-  if (c.from_list) {
-    name_slot(2, "ANN", 40);
-    Settings.current_player = 2;
-    enter_menu();
-    open(103);
-    click_at(kNewX, kListButtonsY);
-  } else {
-    first_player_entry();
-  }
-  ASSERT_EQ(PopupState.id, 105);
-  ASSERT_EQ(Settings.current_player, 1);
+  ASSERT_NO_FATAL_FAILURE(name_entry(c.from_list));
   type("bo", 5);
   game_.close_request();
   game_.step(1);
@@ -630,3 +638,151 @@ TEST_F(Dialogs, BackAndEscReturnToTheListAtOnceWithoutDeleting) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The very first name entry and a loss of the window focus
+
+namespace {
+
+using SaveFiles = std::map<std::string, std::string>;
+
+SaveFiles save_files(const Harness& game) {
+  SaveFiles files;
+  for (const std::string& name : Harness::list_files(game.save_folder()))
+    files[name] = Harness::bytes_of(game.save_folder() / name);
+  return files;
+}
+
+// The names of the files that one set has and the other has not, or holds otherwise.
+std::string changed_files(const SaveFiles& before, const SaveFiles& after) {
+  std::string names;
+  for (const auto& [name, bytes] : before) {
+    const auto it = after.find(name);
+    if (it == after.end() || it->second != bytes) names += name + " ";
+  }
+  for (const auto& [name, bytes] : after)
+    if (before.find(name) == before.end()) names += name + " ";
+  return names;
+}
+
+std::string settings_line(const SaveFiles& files, int line) {
+  const auto it = files.find("settings.txt");
+  if (it == files.end()) return "<none>";
+  size_t at = 0;
+  for (int l = 1; l < line; ++l) at = it->second.find("\r\n", at) + 2;
+  return it->second.substr(at, it->second.find("\r\n", at) - at);
+}
+
+std::string profile_name(const SaveFiles& files, int slot) {
+  const auto it = files.find("players" + std::to_string(slot) + ".ppp");
+  if (it == files.end() || it->second.size() < 29100) return "<none>";
+  return it->second.substr(29100);
+}
+
+// From the first splash page to the main menu at rest.
+bool to_menu(pilot::Pilot& pilot) {
+  if (!pilot.until([] { return ScreenState.screen_id == SCREEN_MENU; }, 5000, "the main menu")) return false;
+  pilot.frames(30);
+  return true;
+}
+
+}  // namespace
+
+// A focus loss or the window's close button during a name entry writes the
+// settings (and on a focus loss the profile) at once: the files keep the player
+// before the one being named, and the new slot's file stays as it was.
+struct NameEntryLeft {
+  const char* name;
+  bool from_list;  // a new player from the list, with player 2 current before
+  bool focus_loss;  // else the close button
+  const char* settled;
+};
+
+void PrintTo(const NameEntryLeft& c, std::ostream* os) { *os << c.name; }
+
+class NameEntryInterrupted : public Dialogs, public ::testing::WithParamInterface<NameEntryLeft> {};
+
+TEST_P(NameEntryInterrupted, TheFilesKeepThePlayerBeforeTheOneBeingNamed) {
+  const NameEntryLeft& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(name_entry(c.from_list));
+  const std::string profile = Harness::bytes_of(save("players1.ppp"));
+  fs::remove(save("settings.txt"));
+  fs::remove(save("players2.ppp"));
+  type("bo", 5);
+  if (c.focus_loss)
+    game_.focus(false);
+  else
+    game_.close_request();
+  game_.step(1);
+  ASSERT_EQ(c.focus_loss ? AppState.app_suspended : PopupState.id, c.focus_loss ? 2 : POPUP_QUIT);
+  EXPECT_EQ(settings_player(), c.settled);
+  EXPECT_EQ(Harness::bytes_of(save("players1.ppp")), profile) << "the name is not confirmed";
+  EXPECT_EQ(fs::exists(save("players2.ppp")), c.from_list && c.focus_loss) << "the player before is saved";
+  // In memory the entry goes on as it was.
+  EXPECT_EQ(Settings.current_player, 1);
+  EXPECT_EQ(PlayerProfile.name[1], U"BO");
+  EXPECT_EQ(PlayerNameEntry.first_player, c.from_list ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, NameEntryInterrupted,
+    ::testing::Values(NameEntryLeft{"first_player_focus_loss", false, true, "-1"},
+                      NameEntryLeft{"first_player_close_button", false, false, "-1"},
+                      NameEntryLeft{"new_player_focus_loss", true, true, "2"},
+                      NameEntryLeft{"new_player_close_button", true, false, "2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The very first run: the window loses the focus while the first player is
+// named, and the game ends there (killed, power cut). What it left names no
+// player, so the next start asks for the first name again; had it gone on,
+// the entry and its confirmation are as ever.
+TEST(FirstNameEntry, AGameEndedAfterAFocusLossStartsAgainWithoutAPlayer) {
+  if (harness::shared_sample_data().empty()) GTEST_SKIP() << "no sample data";
+  SaveFiles left;
+  {
+    Harness game;
+    game.fake_desktop(1366, 768, kAllModes);
+    ASSERT_TRUE(game.start());
+    ASSERT_EQ(Settings.first_run, 1);
+    pilot::Pilot pilot(game);
+    ASSERT_TRUE(to_menu(pilot));
+    const SaveFiles first = save_files(game);
+    pilot.click_at(Display.center_x, Display.center_y + 80);  // Play
+    ASSERT_EQ(PopupState.id, POPUP_PLAYER_NAME);
+    ASSERT_EQ(PlayerNameEntry.first_player, 1);
+    pilot.frames(15);
+    game.type("bo");
+    pilot.frames(3);
+    game.focus(false);
+    pilot.frames(1);
+    ASSERT_EQ(AppState.app_suspended, 2);
+    left = save_files(game);
+    EXPECT_EQ(settings_line(left, 5), "-1");
+    EXPECT_EQ(changed_files(first, left), "") << "the files are those of the first run";
+
+    // Back in the focus, a click on the pause overlay, and the name is finished.
+    game.focus(true);
+    pilot.frames(1);
+    pilot.click_at(Display.center_x, Display.center_y);
+    ASSERT_EQ(AppState.pause_state, -1);
+    ASSERT_EQ(PopupState.id, POPUP_PLAYER_NAME);
+    game.type("b");
+    pilot.frames(2);
+    pilot.hold_key(KEY_ENTER);
+    const SaveFiles confirmed = save_files(game);
+    EXPECT_EQ(settings_line(confirmed, 5), "1");
+    EXPECT_EQ(profile_name(confirmed, 1), "BOB");
+  }
+  Harness next;
+  next.fake_desktop(1366, 768, kAllModes);
+  for (const auto& [name, bytes] : left) next.write_save_file(name, bytes);
+  ASSERT_TRUE(next.start());
+  ASSERT_EQ(Settings.first_run, 0);
+  EXPECT_EQ(Settings.current_player, -1);
+  pilot::Pilot pilot(next);
+  ASSERT_TRUE(to_menu(pilot));
+  pilot.click_at(Display.center_x, Display.center_y + 80);  // Play
+  EXPECT_EQ(PopupState.id, POPUP_PLAYER_NAME);
+  EXPECT_EQ(PlayerNameEntry.first_player, 1);
+  EXPECT_EQ(ScreenState.fade_state, 1) << "no level starts for a nameless player";
+}
