@@ -10,7 +10,10 @@
 //     button below;
 //   - the story: every line of every chapter is written inside the dialog
 //     panel, clear of its rim, and the panel is not much taller than its
-//     longest line.
+//     longest line;
+//   - the portraits beside the dialogs: the help page's stands clear of the
+//     dialog's rim, the found artifact's clear of the dialog and of the
+//     clock's sign below it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,14 +30,23 @@
 #include "frame/settings.h"
 #include "frontend/logo.h"
 #include "frontend/menu.h"
+#include "frontend/help.h"
 #include "frontend/story.h"
+#include "frame/session.h"
+#include "gameplay/game.h"
+#include "gameplay/match3/board.h"
+#include "gameplay/minigame.h"
+#include "gameplay/stones/board.h"
+#include "gameplay/stones/firebows.h"
 #include "platform/rand.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/effects.h"
 #include "services/fonts.h"
+#include "services/glows.h"
 #include "services/images.h"
 #include "services/profiles.h"
+#include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 
 using harness::Harness;
@@ -66,6 +78,7 @@ struct Box {
     x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
   }
   int mid_x() const { return (x0 + x1) / 2; }
+  bool meets(const Box& o) const { return !empty() && !o.empty() && x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
 };
 
 std::ostream& operator<<(std::ostream& os, const Box& b) {
@@ -282,6 +295,108 @@ TEST_P(Composition, EveryStoryLineIsWrittenInsideTheDialogPanel) {
     }
     EXPECT_GE(lowest, board.y1 - band) << "the lines end at " << lowest << " in the panel " << board;
     StoryImages.dialog_panel = panel;
+  }
+}
+
+// One frame of a level's dialog drawn again and again from the same state,
+// so that what differs between two drawings is only the picture taken away:
+// the demonstrations, glows and boards move on from frame to frame.
+class StillFrame {
+ public:
+  explicit StillFrame(Harness& game) : game_(game) {}
+  void hold() {
+    frame_clock_ = FrameClock, popup_ = PopupState, demo_ = HelpDemo, session_ = GameSession;
+    minigame_ = MinigameState, match3_ = Match3Board, stones_ = StoneBoard;
+    effects_ = EffectPool, glows_ = GlowPool, bows_ = FireBowPool;
+  }
+  Frame draw() {
+    FrameClock = frame_clock_, PopupState = popup_, HelpDemo = demo_, GameSession = session_;
+    MinigameState = minigame_, Match3Board = match3_, StoneBoard = stones_;
+    EffectPool = effects_, GlowPool = glows_, FireBowPool = bows_;
+    SeedRand(11);
+    game_.step(1);
+    Frame f;
+    EXPECT_TRUE(game_.back_buffer(f.px, f.w, f.h));
+    return f;
+  }
+
+ private:
+  Harness& game_;
+  FrameClockRecord frame_clock_;
+  PopupStateRecord popup_;
+  HelpDemoRecord demo_;
+  GameSessionRecord session_;
+  MinigameStateRecord minigame_;
+  Match3BoardRecord match3_;
+  StoneBoardRecord stones_;
+  EffectPoolRecord effects_;
+  GlowPoolRecord glows_;
+  FireBowPoolRecord bows_;
+};
+
+TEST_P(Composition, ThePortraitsStandBesideTheDialogsAndClearOfTheClock) {
+  gamelevel::GameLevel level{game};
+  StillFrame still{game};
+  const TImage panel = UiImages.popup_background;
+  ASSERT_TRUE(panel);
+  const int gap = px(4);
+
+  // Level 1 opens with its help page; the speaker stands right of it.
+  level.enter(1, 3);
+  level.run_until([] { return PopupState.id == POPUP_HELP && PopupState.level >= 16; }, 400);
+  ASSERT_EQ(PopupState.id, POPUP_HELP);
+  game.step(20);
+  {
+    SCOPED_TRACE("help page");
+    const TImage speaker = UiImages.portraits[1];
+    ASSERT_TRUE(speaker);
+    still.hold();
+    const Frame all = still.draw();
+    ASSERT_TRUE(difference(all, still.draw()).empty()) << "the frame is not drawn alike twice";
+    UiImages.portraits[1] = nullptr;
+    const Frame no_speaker = still.draw();
+    UiImages.popup_background = nullptr;
+    const Frame no_panel = still.draw();
+    UiImages.portraits[1] = speaker;
+    UiImages.popup_background = panel;
+    const Box portrait = difference(all, no_speaker), dialog = difference(no_speaker, no_panel);
+    ASSERT_FALSE(portrait.empty());
+    ASSERT_FALSE(dialog.empty());
+    EXPECT_GE(portrait.x0, dialog.x1 + gap) << "the portrait " << portrait << " over the dialog's rim " << dialog;
+  }
+
+  // Level 10's found artifact: the other speaker beside the dialog, over the
+  // minigame's bottom bar where the clock stands.
+  level.enter(10, 3);
+  level.close_difficulty();
+  level.run_until([] { return GameSession.game_frame >= 240; }, 400);
+  game.call([] { open_popup(POPUP_MINIGAME_INFO); });
+  game.step(20);
+  ASSERT_EQ(PopupState.id, POPUP_MINIGAME_INFO);
+  {
+    SCOPED_TRACE("found artifact");
+    const TImage speaker = UiImages.portraits[2], sign = GameHudImages.time_sign;
+    ASSERT_TRUE(speaker && sign);
+    still.hold();
+    const Frame all = still.draw();
+    ASSERT_TRUE(difference(all, still.draw()).empty()) << "the frame is not drawn alike twice";
+    UiImages.portraits[2] = nullptr;
+    const Frame no_speaker = still.draw();
+    UiImages.popup_background = nullptr;
+    const Frame no_panel = still.draw();
+    // The clock's sign, under its digits.
+    GameHudImages.time_sign = nullptr;
+    const Frame no_clock = still.draw();
+    UiImages.portraits[2] = speaker;
+    UiImages.popup_background = panel;
+    GameHudImages.time_sign = sign;
+    const Box portrait = difference(all, no_speaker), dialog = difference(no_speaker, no_panel);
+    const Box clock = difference(no_panel, no_clock);
+    ASSERT_FALSE(portrait.empty());
+    ASSERT_FALSE(dialog.empty());
+    ASSERT_FALSE(clock.empty());
+    EXPECT_LE(portrait.x1 + gap, dialog.x0) << "the portrait " << portrait << " over the dialog's rim " << dialog;
+    EXPECT_FALSE(portrait.meets(clock)) << "the portrait " << portrait << " over the clock " << clock;
   }
 }
 
