@@ -11,6 +11,7 @@
 //   - the story: every line of every chapter is written inside the dialog
 //     panel, clear of its rim, and the panel is not much taller than its
 //     longest line;
+//   - the star limits' labels: tall enough to read at their half size;
 //   - the portraits beside the dialogs: the help page's stands clear of the
 //     dialog's rim, the found artifact's clear of the dialog and of the
 //     clock's sign below it.
@@ -97,11 +98,11 @@ bool differs(uint32_t a, uint32_t b) {
   return false;
 }
 
-// Where two frames differ, within back-buffer rows y0..y1.
-Box difference(const Frame& a, const Frame& b, int y0 = 0, int y1 = INT_MAX) {
+// Where two frames differ, within back-buffer rows y0..y1 and columns x0..x1.
+Box difference(const Frame& a, const Frame& b, int y0 = 0, int y1 = INT_MAX, int x0 = 0, int x1 = INT_MAX) {
   Box box;
   for (int y = std::max(0, y0); y <= std::min(a.h - 1, y1); ++y)
-    for (int x = 0; x < a.w; ++x)
+    for (int x = std::max(0, x0); x <= std::min(a.w - 1, x1); ++x)
       if (differs(a.at(x, y), b.at(x, y))) box.add(x, y);
   return box;
 }
@@ -397,6 +398,32 @@ TEST_P(Composition, ThePortraitsStandBesideTheDialogsAndClearOfTheClock) {
     ASSERT_FALSE(clock.empty());
     EXPECT_LE(portrait.x1 + gap, dialog.x0) << "the portrait " << portrait << " over the dialog's rim " << dialog;
     EXPECT_FALSE(portrait.meets(clock)) << "the portrait " << portrait << " over the clock " << clock;
+  }
+}
+
+// The star limits beside the board are written in the small font at half
+// size; in the window that is under half the running text's size.
+TEST_P(Composition, TheStarLimitsAreWrittenInGlyphsTallEnoughToRead) {
+  gamelevel::GameLevel level{game};
+  level.enter(2, 3);
+  level.close_difficulty();
+  level.run_until([] { return GameSession.game_frame >= 240; }, 400);
+  const TImage small_font = FontSet.fonts[2];
+  ASSERT_TRUE(small_font);
+  const Frame all = frame();
+  FontSet.fonts[2] = nullptr;
+  const Frame no_text = frame();
+  FontSet.fonts[2] = small_font;
+  const int x = Display.center_x - 445, h = Display.screen_height;
+  for (const int y : {h - 380, h - 280}) {
+    SCOPED_TRACE("the limit at " + std::to_string(y));
+    const Box label = difference(all, no_text, px(static_cast<float>(y - 10)), px(static_cast<float>(y + 30)),
+                                 px(static_cast<float>(x - 50)), px(static_cast<float>(x + 70)));
+    ASSERT_FALSE(label.empty());
+    // Drawn at half size: at least 7 layout pixels are capitals of 14 at
+    // full size, which the small font's 36 rows have room for.
+    const float tall = static_cast<float>(label.y1 - label.y0 + 1) / scale();
+    EXPECT_GE(tall, 7.0f) << "the label " << label;
   }
 }
 
