@@ -335,11 +335,34 @@ class StillFrame {
   FireBowPoolRecord bows_;
 };
 
+// Where speaker i's portrait and the dialog's panel are drawn in the held
+// frame, and the frame without either.
+struct Speaker {
+  Box portrait, dialog;
+  Frame no_panel;
+};
+
+Speaker measure_speaker(StillFrame& still, int i) {
+  Speaker m;
+  const TImage speaker = UiImages.portraits[i], panel = UiImages.popup_background;
+  EXPECT_TRUE(speaker && panel);
+  still.hold();
+  const Frame all = still.draw();
+  EXPECT_TRUE(difference(all, still.draw()).empty()) << "the frame is not drawn alike twice";
+  UiImages.portraits[i] = nullptr;
+  const Frame no_speaker = still.draw();
+  UiImages.popup_background = nullptr;
+  m.no_panel = still.draw();
+  UiImages.portraits[i] = speaker;
+  UiImages.popup_background = panel;
+  m.portrait = difference(all, no_speaker);
+  m.dialog = difference(no_speaker, m.no_panel);
+  return m;
+}
+
 TEST_P(Composition, ThePortraitsStandBesideTheDialogsAndClearOfTheClock) {
   gamelevel::GameLevel level{game};
   StillFrame still{game};
-  const TImage panel = UiImages.popup_background;
-  ASSERT_TRUE(panel);
   const int gap = px(4);
 
   // Level 1 opens with its help page; the speaker stands right of it.
@@ -349,21 +372,10 @@ TEST_P(Composition, ThePortraitsStandBesideTheDialogsAndClearOfTheClock) {
   game.step(20);
   {
     SCOPED_TRACE("help page");
-    const TImage speaker = UiImages.portraits[1];
-    ASSERT_TRUE(speaker);
-    still.hold();
-    const Frame all = still.draw();
-    ASSERT_TRUE(difference(all, still.draw()).empty()) << "the frame is not drawn alike twice";
-    UiImages.portraits[1] = nullptr;
-    const Frame no_speaker = still.draw();
-    UiImages.popup_background = nullptr;
-    const Frame no_panel = still.draw();
-    UiImages.portraits[1] = speaker;
-    UiImages.popup_background = panel;
-    const Box portrait = difference(all, no_speaker), dialog = difference(no_speaker, no_panel);
-    ASSERT_FALSE(portrait.empty());
-    ASSERT_FALSE(dialog.empty());
-    EXPECT_GE(portrait.x0, dialog.x1 + gap) << "the portrait " << portrait << " over the dialog's rim " << dialog;
+    const Speaker m = measure_speaker(still, 1);
+    ASSERT_FALSE(m.portrait.empty());
+    ASSERT_FALSE(m.dialog.empty());
+    EXPECT_GE(m.portrait.x0, m.dialog.x1 + gap) << "the portrait " << m.portrait << " over the dialog's rim " << m.dialog;
   }
 
   // Level 10's found artifact: the other speaker beside the dialog, over the
@@ -376,28 +388,21 @@ TEST_P(Composition, ThePortraitsStandBesideTheDialogsAndClearOfTheClock) {
   ASSERT_EQ(PopupState.id, POPUP_MINIGAME_INFO);
   {
     SCOPED_TRACE("found artifact");
-    const TImage speaker = UiImages.portraits[2], sign = GameHudImages.time_sign;
-    ASSERT_TRUE(speaker && sign);
-    still.hold();
-    const Frame all = still.draw();
-    ASSERT_TRUE(difference(all, still.draw()).empty()) << "the frame is not drawn alike twice";
-    UiImages.portraits[2] = nullptr;
-    const Frame no_speaker = still.draw();
-    UiImages.popup_background = nullptr;
-    const Frame no_panel = still.draw();
-    // The clock's sign, under its digits.
-    GameHudImages.time_sign = nullptr;
+    const Speaker m = measure_speaker(still, 2);
+    ASSERT_FALSE(m.portrait.empty());
+    ASSERT_FALSE(m.dialog.empty());
+    // The clock's sign, under its digits, with nothing over it.
+    const TImage sign = GameHudImages.time_sign, speaker = UiImages.portraits[2], panel = UiImages.popup_background;
+    ASSERT_TRUE(sign);
+    GameHudImages.time_sign = UiImages.portraits[2] = UiImages.popup_background = nullptr;
     const Frame no_clock = still.draw();
+    GameHudImages.time_sign = sign;
     UiImages.portraits[2] = speaker;
     UiImages.popup_background = panel;
-    GameHudImages.time_sign = sign;
-    const Box portrait = difference(all, no_speaker), dialog = difference(no_speaker, no_panel);
-    const Box clock = difference(no_panel, no_clock);
-    ASSERT_FALSE(portrait.empty());
-    ASSERT_FALSE(dialog.empty());
+    const Box clock = difference(m.no_panel, no_clock);
     ASSERT_FALSE(clock.empty());
-    EXPECT_LE(portrait.x1 + gap, dialog.x0) << "the portrait " << portrait << " over the dialog's rim " << dialog;
-    EXPECT_FALSE(portrait.meets(clock)) << "the portrait " << portrait << " over the clock " << clock;
+    EXPECT_LE(m.portrait.x1 + gap, m.dialog.x0) << "the portrait " << m.portrait << " over the dialog's rim " << m.dialog;
+    EXPECT_FALSE(m.portrait.meets(clock)) << "the portrait " << m.portrait << " over the clock " << clock;
   }
 }
 
