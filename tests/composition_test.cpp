@@ -10,7 +10,11 @@
 //     button below;
 //   - the story: every line of every chapter is written inside the dialog
 //     panel, clear of its rim, and the panel is not much taller than its
-//     longest line.
+//     longest line;
+//   - the star limits' labels: tall enough to read at their half size;
+//   - the portraits beside the dialogs: the help page's stands clear of the
+//     dialog's rim, the found artifact's clear of the dialog and of the
+//     clock's sign below it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,14 +31,23 @@
 #include "frame/settings.h"
 #include "frontend/logo.h"
 #include "frontend/menu.h"
+#include "frontend/help.h"
 #include "frontend/story.h"
+#include "frame/session.h"
+#include "gameplay/game.h"
+#include "gameplay/match3/board.h"
+#include "gameplay/minigame.h"
+#include "gameplay/stones/board.h"
+#include "gameplay/stones/firebows.h"
 #include "platform/rand.h"
 #include "services/backgrounds.h"
 #include "services/button.h"
 #include "services/effects.h"
 #include "services/fonts.h"
+#include "services/glows.h"
 #include "services/images.h"
 #include "services/profiles.h"
+#include "tests/support/gamelevel.h"
 #include "tests/support/harness.h"
 
 using harness::Harness;
@@ -66,6 +79,7 @@ struct Box {
     x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
   }
   int mid_x() const { return (x0 + x1) / 2; }
+  bool meets(const Box& o) const { return !empty() && !o.empty() && x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
 };
 
 std::ostream& operator<<(std::ostream& os, const Box& b) {
@@ -84,11 +98,11 @@ bool differs(uint32_t a, uint32_t b) {
   return false;
 }
 
-// Where two frames differ, within back-buffer rows y0..y1.
-Box difference(const Frame& a, const Frame& b, int y0 = 0, int y1 = INT_MAX) {
+// Where two frames differ, within back-buffer rows y0..y1 and columns x0..x1.
+Box difference(const Frame& a, const Frame& b, int y0 = 0, int y1 = INT_MAX, int x0 = 0, int x1 = INT_MAX) {
   Box box;
   for (int y = std::max(0, y0); y <= std::min(a.h - 1, y1); ++y)
-    for (int x = 0; x < a.w; ++x)
+    for (int x = std::max(0, x0); x <= std::min(a.w - 1, x1); ++x)
       if (differs(a.at(x, y), b.at(x, y))) box.add(x, y);
   return box;
 }
@@ -282,6 +296,139 @@ TEST_P(Composition, EveryStoryLineIsWrittenInsideTheDialogPanel) {
     }
     EXPECT_GE(lowest, board.y1 - band) << "the lines end at " << lowest << " in the panel " << board;
     StoryImages.dialog_panel = panel;
+  }
+}
+
+// One frame of a level's dialog drawn again and again from the same state,
+// so that what differs between two drawings is only the picture taken away:
+// the demonstrations, glows and boards move on from frame to frame.
+class StillFrame {
+ public:
+  explicit StillFrame(Harness& game) : game_(game) {}
+  void hold() {
+    frame_clock_ = FrameClock, popup_ = PopupState, demo_ = HelpDemo, session_ = GameSession;
+    minigame_ = MinigameState, match3_ = Match3Board, stones_ = StoneBoard;
+    effects_ = EffectPool, glows_ = GlowPool, bows_ = FireBowPool;
+  }
+  Frame draw() {
+    FrameClock = frame_clock_, PopupState = popup_, HelpDemo = demo_, GameSession = session_;
+    MinigameState = minigame_, Match3Board = match3_, StoneBoard = stones_;
+    EffectPool = effects_, GlowPool = glows_, FireBowPool = bows_;
+    SeedRand(11);
+    game_.step(1);
+    Frame f;
+    EXPECT_TRUE(game_.back_buffer(f.px, f.w, f.h));
+    return f;
+  }
+
+ private:
+  Harness& game_;
+  FrameClockRecord frame_clock_;
+  PopupStateRecord popup_;
+  HelpDemoRecord demo_;
+  GameSessionRecord session_;
+  MinigameStateRecord minigame_;
+  Match3BoardRecord match3_;
+  StoneBoardRecord stones_;
+  EffectPoolRecord effects_;
+  GlowPoolRecord glows_;
+  FireBowPoolRecord bows_;
+};
+
+// Where speaker i's portrait and the dialog's panel are drawn in the held
+// frame, and the frame without either.
+struct Speaker {
+  Box portrait, dialog;
+  Frame no_panel;
+};
+
+Speaker measure_speaker(StillFrame& still, int i) {
+  Speaker m;
+  const TImage speaker = UiImages.portraits[i], panel = UiImages.popup_background;
+  EXPECT_TRUE(speaker && panel);
+  still.hold();
+  const Frame all = still.draw();
+  EXPECT_TRUE(difference(all, still.draw()).empty()) << "the frame is not drawn alike twice";
+  UiImages.portraits[i] = nullptr;
+  const Frame no_speaker = still.draw();
+  UiImages.popup_background = nullptr;
+  m.no_panel = still.draw();
+  UiImages.portraits[i] = speaker;
+  UiImages.popup_background = panel;
+  m.portrait = difference(all, no_speaker);
+  m.dialog = difference(no_speaker, m.no_panel);
+  return m;
+}
+
+TEST_P(Composition, ThePortraitsStandBesideTheDialogsAndClearOfTheClock) {
+  gamelevel::GameLevel level{game};
+  StillFrame still{game};
+  const int gap = px(4);
+
+  // Level 1 opens with its help page; the speaker stands right of it.
+  level.enter(1, 3);
+  level.run_until([] { return PopupState.id == POPUP_HELP && PopupState.level >= 16; }, 400);
+  ASSERT_EQ(PopupState.id, POPUP_HELP);
+  game.step(20);
+  {
+    SCOPED_TRACE("help page");
+    const Speaker m = measure_speaker(still, 1);
+    ASSERT_FALSE(m.portrait.empty());
+    ASSERT_FALSE(m.dialog.empty());
+    EXPECT_GE(m.portrait.x0, m.dialog.x1 + gap) << "the portrait " << m.portrait << " over the dialog's rim " << m.dialog;
+  }
+
+  // Level 10's found artifact: the other speaker beside the dialog, over the
+  // minigame's bottom bar where the clock stands.
+  level.enter(10, 3);
+  level.close_difficulty();
+  level.run_until([] { return GameSession.game_frame >= 240; }, 400);
+  game.call([] { open_popup(POPUP_MINIGAME_INFO); });
+  game.step(20);
+  ASSERT_EQ(PopupState.id, POPUP_MINIGAME_INFO);
+  {
+    SCOPED_TRACE("found artifact");
+    const Speaker m = measure_speaker(still, 2);
+    ASSERT_FALSE(m.portrait.empty());
+    ASSERT_FALSE(m.dialog.empty());
+    // The clock's sign, under its digits, with nothing over it.
+    const TImage sign = GameHudImages.time_sign, speaker = UiImages.portraits[2], panel = UiImages.popup_background;
+    ASSERT_TRUE(sign);
+    GameHudImages.time_sign = UiImages.portraits[2] = UiImages.popup_background = nullptr;
+    const Frame no_clock = still.draw();
+    GameHudImages.time_sign = sign;
+    UiImages.portraits[2] = speaker;
+    UiImages.popup_background = panel;
+    const Box clock = difference(m.no_panel, no_clock);
+    ASSERT_FALSE(clock.empty());
+    EXPECT_LE(m.portrait.x1 + gap, m.dialog.x0) << "the portrait " << m.portrait << " over the dialog's rim " << m.dialog;
+    EXPECT_FALSE(m.portrait.meets(clock)) << "the portrait " << m.portrait << " over the clock " << clock;
+  }
+}
+
+// The star limits beside the board are written in the small font at half
+// size; in the window that is under half the running text's size.
+TEST_P(Composition, TheStarLimitsAreWrittenInGlyphsTallEnoughToRead) {
+  gamelevel::GameLevel level{game};
+  level.enter(2, 3);
+  level.close_difficulty();
+  level.run_until([] { return GameSession.game_frame >= 240; }, 400);
+  const TImage small_font = FontSet.fonts[2];
+  ASSERT_TRUE(small_font);
+  const Frame all = frame();
+  FontSet.fonts[2] = nullptr;
+  const Frame no_text = frame();
+  FontSet.fonts[2] = small_font;
+  const int x = Display.center_x - 445, h = Display.screen_height;
+  for (const int y : {h - 380, h - 280}) {
+    SCOPED_TRACE("the limit at " + std::to_string(y));
+    const Box label = difference(all, no_text, px(static_cast<float>(y - 10)), px(static_cast<float>(y + 30)),
+                                 px(static_cast<float>(x - 50)), px(static_cast<float>(x + 70)));
+    ASSERT_FALSE(label.empty());
+    // Drawn at half size: at least 7 layout pixels are capitals of 14 at
+    // full size, which the small font's 36 rows have room for.
+    const float tall = static_cast<float>(label.y1 - label.y0 + 1) / scale();
+    EXPECT_GE(tall, 7.0f) << "the label " << label;
   }
 }
 

@@ -222,8 +222,9 @@ TEST_F(StoryScreen, ChapterOneShowsTheRightSpeaker25FramesBeforeItsFirstLine) {
   enter_story(1);
   game.step(30);
   const int t0 = StoryState.timeline[3] - 25;
-  // The middle of portrait 1's face (scale 0.62 at (912, 544)).
-  const int fx = 912, fy = 540;
+  // The middle of portrait 1's face (scale 0.62 at (912, 544)), 48 picture
+  // pixels above the picture's middle.
+  const int fx = 912, fy = 516;
   StoryState.line_timer = t0 - 1;
   game.step(1);
   EXPECT_FALSE(near(game.pixel(fx, fy), 237, 199, 158)) << std::hex << game.pixel(fx, fy);

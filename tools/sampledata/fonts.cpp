@@ -38,10 +38,12 @@ struct Sheet {
 // placed, and zoomed when it slams, about its handle (40, 100): the middle
 // of its capitals. Font 2's handle (0, 20) is the middle of its capitals too.
 // Each glyph's ink fits inside the advance the game lays it out with, so
-// neighbours never touch; the small font is condensed to its narrow widths.
+// neighbours never touch; the small font is condensed to its narrow widths
+// and set tall in its 36 rows (capitals of about 15), so the star limits,
+// written at half size, can still be read in the 800 x 600 window.
 const Sheet kSheets[3] = {
     {"font2.png", 92, 166, 14, 110, kBigGlyphList + 1, 110, 7, 76, 1.0f, 5, 145, 0, true},
-    {"font_ME_28_white.png", 28, 36, 10, 260, kSmallGlyphList + 1, 259, 2, 16, 0.85f, 1, 26, 0, false},
+    {"font_ME_28_white.png", 28, 36, 10, 260, kSmallGlyphList + 1, 259, 2, 20, 0.68f, 1, 27, 0, false},
     {"efffont2.png", 92, 166, 14, 110, kBigGlyphList + 1, 110, 7, 76, 1.0f, 5, 128, 3, true},
 };
 

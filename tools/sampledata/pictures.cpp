@@ -143,28 +143,36 @@ bool write_ui_parts(const fs::path& data, Colour gold, Colour brown) {
   paint(tick, solid([&](float x, float y) { return sd_polygon(x, y, mark); }, Colour{0.2f, 0.5f, 0.15f, 1}));
   if (!write_png(data / "ui" / "h.png", tick)) return false;
 
-  // The two speakers as framed portraits: an oval frame round a head and
-  // shoulders, whole wherever the picture stands (beside a dialog, over the
-  // story's scenery).
+  // The two speakers as framed portraits: a narrow arched frame round a
+  // head and shoulders, whole wherever the picture stands. The help page
+  // centres it 400 right of its dialog, whose rim ends 340 from the centre,
+  // so the frame stays within 52 of the picture's middle; beside the
+  // artifact dialog on the 1024 layout (scale 0.8, 100 below the centre) it
+  // must end above the clock's sign, so the frame ends 52 below the middle
+  // and the lower part of the picture is clear.
   for (int i = 1; i <= 2; ++i) {
-    Picture face(200, 260);
+    constexpr float kMid = 58, kHalf = 52, kTop = 2, kBottom = 202;  // the frame, in a 116 x 300 picture
+    Picture face(116, 300);
     const Colour skin{0.93f, 0.78f, 0.62f, 1};
     const Colour coat = i == 1 ? Colour{0.3f, 0.45f, 0.25f, 1} : Colour{0.55f, 0.25f, 0.3f, 1};
     const Colour hair = i == 1 ? Colour{0.25f, 0.2f, 0.15f, 1} : Colour{0.55f, 0.35f, 0.15f, 1};
     const Colour back = i == 1 ? Colour{0.75f, 0.85f, 0.9f, 1} : Colour{0.9f, 0.82f, 0.68f, 1};
     paint(face, [=](float x, float y) {
-      const float frame = std::hypot((x - 100) / 97.0f, (y - 130) / 127.0f) - 1.0f;
-      const float d = frame * 110.0f;  // about pixels at the rim
-      if (d > -9.0f) return with_alpha(d > -3.0f ? brown : gold, cover(d));
-      Colour c = mix(back, shade_of(back, 0.8f), y / 260.0f);
-      const float body = sd_box(x, y, 100, 236, 74, 62, 34);
-      const float head = sd_circle(x, y, 100, 116, 50);
-      const float hat = std::min(sd_box(x, y, 100, 70, 46, 16, 12), sd_circle(x, y, 100, 84, 44) + (y > 84 ? 100.0f : 0.0f));
-      if (body < 0) c = body > -3 ? brown : coat;
-      if (head < 0) c = head > -3 ? brown : skin;
-      if (hat < 0 && head > -44 + (y - 66) * 0.9f) c = hat > -3 ? brown : hair;
-      if (std::min(sd_circle(x, y, 80, 114, 6), sd_circle(x, y, 120, 114, 6)) < 0) c = brown;
-      if (sd_segment(x, y, 88, 140, 112, 140, 2.0f) < 0) c = brown;
+      // An arch: a half circle over a box with slightly rounded feet.
+      const float arch_y = kTop + kHalf;
+      const float shaft_top = arch_y - 6;  // the box's round corners stay inside the circle
+      const float d = std::min(sd_circle(x, y, kMid, arch_y, kHalf),
+                               sd_box(x, y, kMid, (shaft_top + kBottom) * 0.5f, kHalf, (kBottom - shaft_top) * 0.5f, 6));
+      if (d > -7.0f) return with_alpha(d > -2.5f ? brown : gold, cover(d));
+      Colour c = mix(back, shade_of(back, 0.8f), y / kBottom);
+      const float body = sd_box(x, y, kMid, 186, 42, 46, 22);
+      const float head = sd_circle(x, y, kMid, 102, 30);
+      const float hat = std::min(sd_box(x, y, kMid, 74, 28, 10, 8), sd_circle(x, y, kMid, 84, 27) + (y > 84 ? 100.0f : 0.0f));
+      if (body < 0) c = body > -2.5f ? brown : coat;
+      if (head < 0) c = head > -2.5f ? brown : skin;
+      if (hat < 0 && head > -27 + (y - 72) * 0.9f) c = hat > -2.5f ? brown : hair;
+      if (std::min(sd_circle(x, y, kMid - 12, 100, 4), sd_circle(x, y, kMid + 12, 100, 4)) < 0) c = brown;
+      if (sd_segment(x, y, kMid - 8, 116, kMid + 8, 116, 1.5f) < 0) c = brown;
       return with_alpha(c, 1.0f);
     });
     if (!write_png(data / "ui" / ("char" + std::to_string(i) + ".png"), face)) return false;
